@@ -63,8 +63,9 @@ float Tile::Get_angle_from_neighbor_index(int index) const
         break;
     default: f = -0.0f; break;
     }
-    // The product in double, then one conversion: the same bits on every client.
-    return float(2.0 * double(pi) * double(f - 0.25f));
+    // The fraction is single precision; the shift and the product are double, then
+    // one conversion: the same bits on every client.
+    return float(2.0 * double(pi) * (double(f) - 0.25));
 }
 
 int Tile::Get_index_of_neighbor(const Tile* tile) const

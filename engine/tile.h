@@ -14,6 +14,10 @@ class TilingSequence;
 class BoardPiecesSpec;
 template <typename T> class QList;
 template <typename T> class QQueue;
+class QColor;
+class QPainter;
+class QPolygonF;
+class RenderArea;
 
 class Tile {
 public:
@@ -42,6 +46,17 @@ public:
     // Coordinate layout (engine/tile_coordinates.cpp).
     void Assign_tiling_tile_coordinates(Tile* centre_tile, Tile* parent, int index,
                                         float size, float gap);
+
+    // Loop interior flood from this tile (engine/territory_capture.cpp).
+    void Fill_interior_of_path_loop(bool capture, int owner, RenderArea* area);
+
+    // Painting (frontend/tile_painting.cpp).
+    void Paint_tile(const RenderArea* area, QPainter* painter, bool piece_tile) const;
+    void Draw_tile_border(const QPolygonF& outline, int pen_width, const RenderArea* area,
+                          QPainter* painter) const;
+    QColor Get_color_for_owner(const RenderArea* area) const;
+    void Paint_path_loops(const BoardPiecesSpec* definition, const RenderArea* area,
+                          QPainter* painter) const;
 
     int sides;
     int orientation;

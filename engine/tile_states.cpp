@@ -3,6 +3,8 @@
 // rely on: each edit leaves the lists such that this routine gives the state just set.
 #include "frontend/renderarea.h"
 
+#include <QSet>
+
 void RenderArea::Determine_tiles_omitted_by_distance()
 {
     if (!current_board)
@@ -24,13 +26,20 @@ void RenderArea::Set_board_tile_owners()
     if (!current_board)
         return;
     const BoardPiecesSpec* board = current_board;
+    // Sets, not list scans: the omission limits can list nearly every tile, and a
+    // scan per tile would make a large board quadratic.
+    const QSet<int> neutral(board->neutral_tile_ids.cbegin(), board->neutral_tile_ids.cend());
+    const QSet<int> restored(board->restored_tile_ids.cbegin(), board->restored_tile_ids.cend());
+    QSet<int> off(board->removed_tile_ids.cbegin(), board->removed_tile_ids.cend());
+    for (int id : board->omitted_tile_ids)
+        off.insert(id);
     for (Tile* tile : std::as_const(tiles)) {
         const int id = tile->id;
-        if (board->neutral_tile_ids.contains(id))
+        if (neutral.contains(id))
             tile->state = TILE_NEUTRAL;
-        else if (board->restored_tile_ids.contains(id))
+        else if (restored.contains(id))
             tile->state = TILE_FREE;
-        else if (board->removed_tile_ids.contains(id) || board->omitted_tile_ids.contains(id))
+        else if (off.contains(id))
             tile->state = TILE_OMITTED;
         else
             tile->state = TILE_FREE;

@@ -188,6 +188,16 @@ void RenderArea::Run_steps_after_growth(bool in_thread)
     Set_board_tile_owners();
     Determine_if_tiling_perimeter_is_neutral();
 
+    // The designer grows boards without pieces.
+    if (!designer_mode) {
+        Create_players_pieces(current_board->large_piece_copies);
+        Assign_coordinates_to_player_pieces();
+        Fit_player_piece_area();
+    }
+    Set_board_and_player_areas();
+    if (!designer_mode)
+        Move_player_pieces();
+
     if (!board_appearance_running)
         Resize_board();
 
@@ -200,6 +210,8 @@ void RenderArea::Run_steps_after_growth(bool in_thread)
 
     if (in_thread)
         tiling_thread.Send_begin_game_signal();
+    else
+        Begin_game();
 }
 
 void RenderArea::Stop_tiling_thread()
@@ -214,6 +226,7 @@ void RenderArea::Stop_tiling_thread()
 
 void RenderArea::Begin_game_from_tiling_thread()
 {
+    Begin_game();
 }
 
 void RenderArea::Timer_animating_construction()

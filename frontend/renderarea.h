@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QList>
+#include <QMultiMap>
 #include <QPoint>
 #include <QPointF>
 #include <QPolygonF>
@@ -24,15 +25,22 @@
 #include <QWidget>
 
 #include <atomic>
+#include <functional>
 
 #include "engine/board_pieces_spec.h"
 #include "engine/game_types.h"
 #include "engine/tile.h"
 #include "engine/tiling_partition_tree.h"
+#include "engine/tiling_sequence.h"
 #include "engine/tiling_thread.h"
 
 class MainWindow;
+class QFile;
 class QPushButton;
+class QKeyEvent;
+class QMouseEvent;
+class QResizeEvent;
+class QTextStream;
 class QSoundEffect;
 class QStandardItemModel;
 class QTabWidget;
@@ -69,16 +77,18 @@ public:
     void Run_steps_after_growth(bool in_thread);
     void Stop_tiling_thread();
 
-    // ---- Distances, states and omission (engine/tile_states.cpp) ----------------
+    // ---- Distances (engine/tile_distances.cpp) ----------------------------------
     void Calculate_radii_and_steps_to_center_tile();
     void Calculate_radii_and_steps_to_center_tile(float unit);
+
+    // ---- States and omission (engine/tile_states.cpp) ---------------------------
     void Determine_tiles_omitted_by_distance();
     void Set_board_tile_owners();
     void Determine_if_tiling_perimeter_is_neutral();
     void Toggle_tile_state(Tile* tile);
     void Set_border_neutral();
 
-    // ---- Coordinates and board fit (engine/board_fit.cpp) -----------------------
+    // ---- Coordinates (engine/tile_coordinates.cpp) and board fit (engine/board_fit.cpp)
     float Assign_tiling_tile_coordinates();
     void Resize_board();
 
@@ -92,10 +102,191 @@ public:
 
     // ---- Game life cycle (engine/game_life_cycle.cpp) ---------------------------
     void Delete_document();
+    void Begin_game();
+    void Begin_game_review();
+    void Define_document();
+    void Delete_player_moves();
+    // Stops, deletes and clears one timer member; nothing when it is null.
+    static void Delete_timer(QTimer** timer);
+    void Delete_scrolling_timer();
+    void Delete_game_over_timer();
+    void Delete_capture_timer();
+    void Delete_animating_board_timer();
+    void Delete_tiling_contruction_timer();
+    void Delete_disconnect_timer();
+    void Delete_game_timer();
 
-    // ---- Layout (frontend/layout.cpp) --------------------------------------------
+    // ---- Tile outlines (frontend/tile_outlines.cpp) -----------------------------
     void Define_board_tile_polygons();
     void Define_piece_tile_polygons();
+    void resizeEvent(QResizeEvent* event) override;
+    void Set_board_and_player_areas();
+    int Determine_player_piece_area_width();
+    void Fit_player_piece_area();
+    void Move_player_pieces();
+    void Move_player_buttons();
+    void Move_game_review_buttons();
+    void Set_visible_game_play_buttons(bool visible);
+    void Set_visible_game_review_buttons(bool visible);
+
+    // ---- Boards file (engine/board_file.cpp) ------------------------------------
+    void Write_file_board(QTextStream* stream, const BoardPiecesSpec* definition) const;
+    bool Read_file_board(QTextStream* stream, BoardPiecesSpec* definition) const;
+    void Read_file_boards_all(QTextStream* stream);
+    void Load_boards();
+    void Save_board();
+    static void Show_warning_box(QWidget* parent, const QString& title, const QString& text);
+
+    // ---- Piece catalogue (engine/piece_catalogue.cpp) ---------------------------
+    void Fill_piece_sequences();
+
+    // ---- Piece sets (engine/piece_sets.cpp) -------------------------------------
+    // Bound on large_piece_copies: a definition is outside input, and each copy is
+    // a piece object per seat.
+    static constexpr int max_large_piece_copies = 100;
+    void Create_tiling_pieces(int copies, int owner, const QString& name, int sides,
+                              int first_tile_orientation, const QVector<int>& walk,
+                              int tile_count);
+    void Deal_catalogue_piece(int copies, int owner, int walk);
+    void Create_piece_set(int copies, int owner);
+    void Create_players_pieces(int copies);
+    void Delete_player_piece_sets();
+
+    // ---- Piece geometry (engine/piece_geometry.cpp) -----------------------------
+    void Assign_player_piece_tile_centers_and_box(TilingSequence* piece, QPointF origin,
+                                                  float radius);
+    void Assign_coordinates_to_player_pieces();
+    void Rotate_piece(TilingSequence* piece, bool reverse) const;
+    void Move_piece_tile_center_to(TilingSequence* piece, QPointF point) const;
+    void Move_piece_bounding_box_to(TilingSequence* piece, QPoint top_left) const;
+    void Clear_scaffold_ids();
+    void Delete_piece_tiles(TilingSequence* piece) const;
+    Tile* Piece_scaffold_start_tile(const TilingSequence* piece) const;
+    bool Board_holds_piece_walks() const;
+
+    // ---- Placement (engine/placement.cpp) ---------------------------------------
+    bool Dragged_piece_can_be_played() const;
+    void Attach_player_piece_to_board();
+    bool Piece_walk_is_on_board(const TilingSequence* piece, int anchor_index, int rotation,
+                                Tile* board_tile) const;
+
+    // ---- Painting (frontend/painting.cpp, tray_painting.cpp, player_panel_painting.cpp)
+    void Paint_partition_tree(const TilingPartitionTree* node, int depth, QPainter* painter) const;
+    void Draw_icon(QPainter* painter, QPoint top_left, int side, const QString& resource) const;
+    bool Seat_is_highlighted(int seat) const;
+    QColor Seat_light_color(int seat) const;
+    // Writes the scroll flags and arrow rectangles that the mouse handling reads.
+    void Paint_player_pieces(QPainter* painter);
+    void Paint_player_info(QPainter* painter) const;
+protected:
+    void paintEvent(QPaintEvent* event) override;
+public:
+
+    // ---- Console (frontend/console.cpp) -----------------------------------------
+    // Escapes the text and colours it by its kind; an unknown kind shows nothing.
+    void Append_console_message(const QString& kind, const QString& text);
+    void Display_game_results_except_rank();
+    void Write_new_game_info_to_console();
+
+    // ---- Client error report (client/error_report.cpp) --------------------------
+    void Log_exception(const QString& text);
+
+    // ---- Loop search (engine/loop_search.cpp) -----------------------------------
+    // The capture rules run in a fixed order; see the file for why it matters.
+    void Detect_path_loops_rooted_at_tile(Tile* root);
+    bool Record_loop_path(QList<Tile*>* loop);
+    void Delete_path_loops();
+    static bool TileIdSort(const Tile* a, const Tile* b);
+
+    // ---- Territory capture (engine/territory_capture.cpp) -----------------------
+    int Determine_interior_of_path_loop(const QList<Tile*>* loop) const;
+    void Fill_interior_of_path_loop(QList<Tile*>* loop, int side, bool capture);
+    void Capture_territory();
+    bool Loop_contains_unowned_interior_tiles(QList<Tile*>* loop);
+
+    // ---- Animations (frontend/animations.cpp) -----------------------------------
+    // Ends a running capture animation at once: timer gone, captured pieces home.
+    void Complete_capture_animation();
+    // 1 ms while a game is live, 1000 ms otherwise: the capture delay and each phase
+    // of the game-over display.
+    int Display_interval() const;
+    void Start_board_appearance();
+    void Return_captured_piece_to_tray(TilingSequence* piece);
+    void Start_game_over_display();
+
+    // ---- Turns and moves (engine/turns.cpp) -------------------------------------
+    // Applies any move, from whatever source; record hands the move to `moves`.
+    void Game_make_next_move(PlayerMove* move, bool record, bool send);
+    void Set_next_player_to_move();
+    void Set_enabled_game_play_buttons();
+    void Player_pass();
+    void Player_pass_all();
+    void Player_resign();
+
+    // ---- Scoring, abort and game over (engine/scoring.cpp) ----------------------
+    void Calculate_game_score();
+    void Handle_game_over();
+    void Game_abort();
+    void Player_abort();
+
+    // ---- Game clock (engine/game_clock.cpp) -------------------------------------
+    int Seconds_used(int seat) const;
+    void Start_player_clocks();
+    void Update_player_clock();
+
+    // ---- Saved games (engine/saved_game.cpp) ------------------------------------
+    void Write_file_players_pieces_moves(QTextStream* stream) const;
+    // Reads into the arguments, not the document; the text of what is wrong, if any.
+    QString Read_file_players_pieces_moves(QTextStream* stream, int* players,
+                                           QList<PlayerMove*>* read_moves) const;
+    QString Read_saved_game(QFile* file, BoardPiecesSpec* definition, int* players,
+                            QList<PlayerMove*>* read_moves);
+    bool Save_game(const QString& file_name);
+    void Load_game(const QString& file_name);
+
+    // ---- Connection (client/connection.cpp) -------------------------------------
+    void Write_to_server(const QString& message);
+
+    // ---- Move string (client/move_string.cpp) -----------------------------------
+    QString Get_player_move_as_string(const PlayerMove* move) const;
+
+    // ---- Lobby: joining and observing (client/lobby.cpp) ------------------------
+    void Sought_game_selected(int id, int seat);
+    void Active_game_selected(int id);
+
+    // ---- Login and logout (client/login.cpp) ------------------------------------
+    void Login_or_register();
+    void Logout();
+
+    // ---- Seeking a game (client/seeking.cpp) ------------------------------------
+    void Seek_game();
+    // Begins the game that the server's description names; false, with the game
+    // and the document as they were, for a description it ignores or refuses.
+    bool Play_sought_game(const QString& description);
+
+    // ---- Chat (client/chat.cpp) ---------------------------------------------------
+    void Send_chat_message(int target, const QString& text);
+
+    // ---- Player statistics (client/player_statistics.cpp) -----------------------
+    void Player_statistics();
+
+    // ---- Mouse and keyboard input (frontend/input.cpp) --------------------------
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+public:
+    // Finds the column under the point and picks up the piece there when it may be
+    // moved; the caller reads only the seat (-1: the point is in no column).
+    void Get_player_piece_clicked(QPoint point, bool* in_piece_box, int* seat,
+                                  int* piece_index);
+    // The board tile drawn under a widget point, within one tile radius; null if none.
+    Tile* Board_tile_under(QPoint widget_point) const;
+    bool Seat_may_act(int seat) const;
+    bool Piece_may_be_picked_up(const TilingSequence* piece) const;
+    // drop_allowed for the dragged piece as it is now turned, at the hover tile.
+    void Test_drop_of_dragged_piece();
 
     // =============================================================================
     // The document. Members are public: the engine, the front end and the client
@@ -103,6 +294,11 @@ public:
 
     // Login state and identity
     QString app_title;
+    // Every warning box of the widget goes through this hook, so that a test can
+    // watch the reports in place of a box. The default opens a window-modal box and
+    // returns at once: loading goes on, as it should, while the box is up.
+    std::function<void(QWidget* parent, const QString& title, const QString& text)>
+        report_warning = Show_warning_box;
     int client_version = 1;
     bool credentials_valid = false;
     bool disconnecting = false;
@@ -156,7 +352,9 @@ public:
     QList<Tile*> perimeter_tiles;
     bool perimeter_all_neutral = false;
     int neutral_perimeter_count = 0;
-    QHash<QString, QList<Tile*>*> path_loops;
+    // Keyed by interior; a map, not a hash, so that every process captures the
+    // loops in the same (ascending key) order.
+    QMultiMap<QString, QList<Tile*>*> path_loops;
     QList<QString> path_loop_lines;
     QList<Tile*> loop_unowned_tiles;
     QList<Tile*> loop_interior_tiles;
@@ -317,6 +515,26 @@ private slots:
     // Player_1..3_pass, Player_1..3_pass_all, Player_1..3_resign, Player_1..3_abort,
     // Server_connected, Server_disconnected, Monitor_socket_state,
     // Display_client_server_error, Read_from_server.
+    void Game_review_start_over();
+    void Game_review_next_move();
     void Begin_game_from_tiling_thread();
+    void Timer_game();
+    void Timer_animating_board_appearance();
     void Timer_animating_construction();
+    void Timer_territory_capture_pieces();
+    void Timer_territory_capture_loop();
+    void Timer_game_over();
+    void Timer_scrolling();
+    void Player_1_pass();
+    void Player_2_pass();
+    void Player_3_pass();
+    void Player_1_pass_all();
+    void Player_2_pass_all();
+    void Player_3_pass_all();
+    void Player_1_resign();
+    void Player_2_resign();
+    void Player_3_resign();
+    void Player_1_abort();
+    void Player_2_abort();
+    void Player_3_abort();
 };

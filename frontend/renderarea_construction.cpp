@@ -4,6 +4,28 @@
 // the socket slots before the main window has handed over its console.
 #include "frontend/renderarea.h"
 
+#include <QPushButton>
+#include <QSoundEffect>
+#include <QTcpSocket>
+#include <QUrl>
+
+#include "frontend/login_register_dialog.h"
+#include "frontend/seek_dialog.h"
+
+namespace {
+
+// Sound files are looked up relative to the working directory, which start-up
+// makes the executable's directory. Without an audio device the effect stays
+// silent and nothing fails.
+QSoundEffect* Create_sound(const char* file_name)
+{
+    auto* sound = new QSoundEffect;
+    sound->setSource(QUrl::fromLocalFile(QString::fromLatin1(file_name)));
+    return sound;
+}
+
+}  // namespace
+
 RenderArea::RenderArea(QWidget* parent) : QWidget(parent)
 {
     setBackgroundRole(QPalette::Base);
@@ -27,6 +49,8 @@ RenderArea::RenderArea(QWidget* parent) : QWidget(parent)
     for (int i = 0; i < 10; ++i)
         colors[i] = QColor(palette[i]);
 
+    Fill_piece_sequences();
+
     show_partition_tree = false;
     show_path_loops = false;
     show_piece_boxes = false;
@@ -40,9 +64,66 @@ RenderArea::RenderArea(QWidget* parent) : QWidget(parent)
     pan_drag = QSize(0, 0);
     center_tile = nullptr;
     partition_tree = nullptr;
+    game_timer = nullptr;
+    disconnect_timer = nullptr;
+    board_appearance_timer = nullptr;
+    construction_timer = nullptr;
+    capture_timer = nullptr;
+    game_over_timer = nullptr;
+    scroll_timer = nullptr;
 
     connect(&tiling_thread, &Thread::Begin_game_signal, this,
             &RenderArea::Begin_game_from_tiling_thread);
+
+    login_dialog = new LoginRegisterDialog(this);
+    seek_dialog = new SeekDialog(this);
+    // The back pointer comes before the first shape row: inserting it makes row 0
+    // current, which lists the boards through the dialog's back pointer.
+    seek_dialog->render_area = this;
+    seek_dialog->players_minimum_rank_edit->setText(QString::number(1600));
+    seek_dialog->tile_shape_combobox->insertItems(
+        0, QStringList() << QStringLiteral("Hex") << QStringLiteral("Quad"));
+
+    for (int seat = 0; seat < 3; ++seat) {
+        pass_buttons[seat] = new QPushButton(QStringLiteral("Pass"), this);
+        pass_all_buttons[seat] = new QPushButton(QStringLiteral("Pass All"), this);
+        resign_buttons[seat] = new QPushButton(QStringLiteral("Resign"), this);
+        abort_buttons[seat] = new QPushButton(QStringLiteral("Abort"), this);
+    }
+    Set_visible_game_play_buttons(false);
+    // Seat 0 is "Player 1"; every Pass button first, then Pass All, Resign, Abort.
+    using SeatSlot = void (RenderArea::*)();
+    const SeatSlot pass_slots[3] = {&RenderArea::Player_1_pass, &RenderArea::Player_2_pass,
+                                    &RenderArea::Player_3_pass};
+    const SeatSlot pass_all_slots[3] = {&RenderArea::Player_1_pass_all,
+                                        &RenderArea::Player_2_pass_all,
+                                        &RenderArea::Player_3_pass_all};
+    const SeatSlot resign_slots[3] = {&RenderArea::Player_1_resign, &RenderArea::Player_2_resign,
+                                      &RenderArea::Player_3_resign};
+    const SeatSlot abort_slots[3] = {&RenderArea::Player_1_abort, &RenderArea::Player_2_abort,
+                                     &RenderArea::Player_3_abort};
+    for (int seat = 0; seat < 3; ++seat)
+        connect(pass_buttons[seat], &QPushButton::clicked, this, pass_slots[seat]);
+    for (int seat = 0; seat < 3; ++seat)
+        connect(pass_all_buttons[seat], &QPushButton::clicked, this, pass_all_slots[seat]);
+    for (int seat = 0; seat < 3; ++seat)
+        connect(resign_buttons[seat], &QPushButton::clicked, this, resign_slots[seat]);
+    for (int seat = 0; seat < 3; ++seat)
+        connect(abort_buttons[seat], &QPushButton::clicked, this, abort_slots[seat]);
+
+    restart_button = new QPushButton(QStringLiteral("Re-start game"), this);
+    next_move_button = new QPushButton(QStringLiteral("Next move"), this);
+    restart_button->setMinimumWidth(100);
+    next_move_button->setMinimumWidth(100);
+    next_move_button->hide();
+    restart_button->hide();
+    connect(restart_button, &QPushButton::clicked, this, &RenderArea::Game_review_start_over);
+    connect(next_move_button, &QPushButton::clicked, this, &RenderArea::Game_review_next_move);
+
+    begin_sound = Create_sound("sounds/radarping.wav");
+    piece_sound = Create_sound("sounds/play_piece.wav");
+    capture_sound = Create_sound("sounds/blip.wav");
+    end_sound = Create_sound("sounds/radarping.wav");
 
     game_id = 1;
     time_limit_seconds = 300;
@@ -79,15 +160,17 @@ RenderArea::RenderArea(QWidget* parent) : QWidget(parent)
     Delete_document();
 
     board_appearance_running = false;
+    Delete_animating_board_timer();
 
     Delete_all_boards();
     Create_default_board();
     boards_file_name = QStringLiteral("boards.txt");
+    Load_boards();
 
     seek_shape_index = -1;
     seek_board_index = -1;
 
-    review_move_index = 0;
+    Delete_player_moves();
 
     logged_in = false;
     player_id = 0;
@@ -99,8 +182,42 @@ RenderArea::RenderArea(QWidget* parent) : QWidget(parent)
 
 RenderArea::~RenderArea()
 {
+    // A running growth reads current_board: stop it before the boards are freed.
+    Stop_tiling_thread();
     Delete_all_boards();
+    Delete_player_moves();
     Delete_document();
+    Delete_animating_board_timer();
+
+    delete login_dialog;
+    login_dialog = nullptr;
+    delete seek_dialog;
+    seek_dialog = nullptr;
+
+    for (int seat = 0; seat < 3; ++seat) {
+        for (QPushButton** button : {&pass_buttons[seat], &pass_all_buttons[seat],
+                                     &resign_buttons[seat], &abort_buttons[seat]}) {
+            delete *button;
+            *button = nullptr;
+        }
+    }
+    delete next_move_button;
+    next_move_button = nullptr;
+    delete restart_button;
+    restart_button = nullptr;
+
+    // The sounds have no parent object, so nothing else would free them.
+    delete begin_sound;
+    begin_sound = nullptr;
+    delete piece_sound;
+    piece_sound = nullptr;
+    delete capture_sound;
+    capture_sound = nullptr;
+    delete end_sound;
+    end_sound = nullptr;
+
+    delete socket;
+    socket = nullptr;
 }
 
 QSize RenderArea::sizeHint() const

@@ -19,13 +19,14 @@ QPointF Vertex(float radius, float angle)
     return QPointF(radius * std::cos(angle), radius * std::sin(angle));
 }
 
-// Six angles from 2 * pi * start_fraction in steps of step.
+// Angles from 2 * pi * start_fraction in steps of step. The running angle stays in
+// double; only the value handed to sin and cos is single precision.
 void Stepped_angles(float pi, double start_fraction, double step, int count, float* angles)
 {
     double angle = 2.0 * double(pi) * start_fraction;
     for (int i = 0; i < count; ++i) {
         angles[i] = float(angle);
-        angle = double(float(angle)) + step;
+        angle += step;
     }
 }
 

@@ -12,4 +12,5 @@ if [ ! -f "$dir/CMakeCache.txt" ]; then
 else
   cmake -S . -B "$dir" "$@" >/dev/null
 fi
-cmake --build "$dir" --parallel "$(nproc)"
+# -l keeps parallel builds of several trees from swamping the machine.
+cmake --build "$dir" --parallel "$(nproc)" -- -l "$(nproc)"

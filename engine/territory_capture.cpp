@@ -1,0 +1,201 @@
+// Loop interior and territory capture: which side of a closed loop is its
+// interior, the flood of that interior from the loop, and the capture after a move.
+//
+// The flood stops only at the loop's own tiles, which are marked visited first; it
+// passes through neutral, omitted and the owner's tiles and changes only free and
+// other players' tiles. Every visit mark is 0 again when a flood returns.
+#include "frontend/mainwindow.h"
+#include "frontend/renderarea.h"
+
+#include <QSet>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+// The loop's owner: the state of its first tile in walking order that is not
+// neutral (0 when the whole loop is neutral).
+int Loop_owner(const QList<Tile*>* loop)
+{
+    for (const Tile* tile : *loop)
+        if (tile->state != TILE_NEUTRAL)
+            return tile->state;
+    return TILE_NEUTRAL;
+}
+
+}  // namespace
+
+int RenderArea::Determine_interior_of_path_loop(const QList<Tile*>* loop) const
+{
+    const qsizetype n = loop->size();
+    QSet<const Tile*> on_loop;
+    for (const Tile* tile : *loop)
+        on_loop.insert(tile);
+
+    // Only the number of distinct tiles on each side counts, so unordered sets
+    // cannot make two clients disagree.
+    QSet<const Tile*> side_after;
+    QSet<const Tile*> side_before;
+    for (qsizetype k = 1; k <= n; ++k) {
+        const Tile* prev = loop->at(k - 1);
+        const Tile* cur = loop->at(k % n);
+        const int c = prev->Get_index_of_neighbor(cur);
+        const Tile* a = prev->neighbors[prev->Circular_modulus(c, 1)];
+        const Tile* b = prev->neighbors[prev->Circular_modulus(c, -1)];
+        // A missing neighbour means that side runs off the tiling: it is the outside.
+        if (!a)
+            return 0;
+        if (!b)
+            return 1;
+        if (!on_loop.contains(a))
+            side_after.insert(a);
+        if (!on_loop.contains(b))
+            side_before.insert(b);
+    }
+    // The interior is the side touching fewer tiles; a tie goes to the slot-after side.
+    return side_after.size() <= side_before.size() ? 1 : 0;
+}
+
+void RenderArea::Fill_interior_of_path_loop(QList<Tile*>* loop, int side, bool capture)
+{
+    const int owner = Loop_owner(loop);
+    for (Tile* tile : std::as_const(*loop))
+        tile->visited = 1;
+
+    const qsizetype n = loop->size();
+    for (qsizetype k = 1; k <= n; ++k) {
+        Tile* prev = loop->at(k - 1);
+        const Tile* cur = loop->at(k % n);
+        const int c = prev->Get_index_of_neighbor(cur);
+        Tile* seed = prev->neighbors[prev->Circular_modulus(c, side == 1 ? 1 : -1)];
+        if (seed && !seed->visited)
+            seed->Fill_interior_of_path_loop(capture, owner, this);
+    }
+
+    for (Tile* tile : std::as_const(tiles))
+        tile->visited = 0;
+}
+
+void Tile::Fill_interior_of_path_loop(bool capture, int owner, RenderArea* area)
+{
+    // Depth first through neighbour slots 0 to 5, the order of the recursive form,
+    // but on an explicit stack: an interior can hold every tile of the board.
+    struct Frame {
+        Tile* tile;
+        int next_slot;
+    };
+
+    // Tiles met in this flood are new to the list, since each is visited once; only
+    // what the caller left in it beforehand needs the membership test.
+    const qsizetype unowned_before = area->loop_unowned_tiles.size();
+
+    const auto visit = [&](Tile* tile) {
+        tile->visited = 1;
+        area->loop_interior_tiles.append(tile);
+        if (tile->state <= TILE_NEUTRAL || tile->state == owner)
+            return;
+        const auto listed_end = area->loop_unowned_tiles.cbegin() + unowned_before;
+        if (std::find(area->loop_unowned_tiles.cbegin(), listed_end, tile) == listed_end)
+            area->loop_unowned_tiles.append(tile);
+        if (tile->piece) {
+            const int seat = tile->state - TILE_PLAYER_1;
+            if (seat >= 0 && seat < 3 && !area->loop_piece_ids[seat].contains(tile->piece->id))
+                area->loop_piece_ids[seat].append(tile->piece->id);
+        }
+        if (capture) {
+            tile->state = owner;
+            if (tile->piece) {
+                if (!area->captured_pieces.contains(tile->piece))
+                    area->captured_pieces.append(tile->piece);
+                tile->piece = nullptr;
+            }
+        }
+    };
+
+    QVector<Frame> stack;
+    visit(this);
+    stack.append({this, 0});
+    while (!stack.isEmpty()) {
+        Frame& top = stack.last();
+        if (top.next_slot >= max_sides) {
+            stack.removeLast();
+            continue;
+        }
+        Tile* next = top.tile->neighbors[top.next_slot++];
+        if (next && !next->visited) {
+            visit(next);
+            stack.append({next, 0});
+        }
+    }
+}
+
+bool RenderArea::Loop_contains_unowned_interior_tiles(QList<Tile*>* loop)
+{
+    const int side = Determine_interior_of_path_loop(loop);
+    loop_unowned_tiles.clear();
+    loop_interior_tiles.clear();
+    Fill_interior_of_path_loop(loop, side, false);
+    return !loop_unowned_tiles.isEmpty();
+}
+
+void RenderArea::Capture_territory()
+{
+    // A capture that comes while the previous one is still animating finishes that
+    // one at once, so no timer is left running and no piece is left between board
+    // and tray.
+    if (capture_timer || capture_delay_running || capture_slide_running)
+        Complete_capture_animation();
+
+    captured_pieces.clear();
+    capturing_pieces.clear();
+
+    Delete_path_loops();
+    Detect_path_loops_rooted_at_tile(hover_tile);
+
+    // Ascending key order, the same in every process: when interiors overlap, the
+    // order decides which loops capture and so which pieces become protected.
+    for (auto entry = path_loops.cbegin(); entry != path_loops.cend(); ++entry) {
+        QList<Tile*>* loop = entry.value();
+        loop_unowned_tiles.clear();
+        loop_interior_tiles.clear();
+        Fill_interior_of_path_loop(loop, Determine_interior_of_path_loop(loop), true);
+        const qsizetype captured = loop_unowned_tiles.size();
+        loop_unowned_tiles.clear();
+        loop_interior_tiles.clear();
+
+        if (captured > 0)
+            for (const Tile* tile : std::as_const(*loop))
+                if (tile->piece && !capturing_pieces.contains(tile->piece))
+                    capturing_pieces.append(tile->piece);
+
+        QString line = entry.key() + QStringLiteral(" :: ");
+        for (const Tile* tile : std::as_const(*loop))
+            line += QString::number(tile->id) + QLatin1Char(',');
+        path_loop_lines.append(line);
+    }
+
+    for (TilingSequence* piece : std::as_const(captured_pieces))
+        piece->recapture_protected = false;
+    for (TilingSequence* piece : std::as_const(capturing_pieces))
+        piece->recapture_protected = true;
+
+    QString loop_text;
+    for (const QString& line : std::as_const(path_loop_lines))
+        loop_text += line + QLatin1Char('\n');
+    if (main_window)
+        main_window->Set_loop_strings_info(loop_text);
+
+    if (capturing_pieces.isEmpty()) {
+        captured_pieces.clear();
+        capturing_pieces.clear();
+        return;
+    }
+
+    capture_delay_running = true;
+    capture_timer = new QTimer(this);
+    connect(capture_timer, &QTimer::timeout, this, &RenderArea::Timer_territory_capture_loop);
+    const bool live = game_state == GAME_PLAYING || game_state == GAME_REVIEWING
+                      || game_state == GAME_OBSERVING;
+    capture_timer->start(live ? 1 : 1000);
+}

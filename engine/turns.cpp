@@ -1,0 +1,177 @@
+// Turns and moves: every change of the position goes through Game_make_next_move,
+// whether the move comes from the mouse, a seat button, the clock, a review step or
+// the server, and the turn rule that follows it ends the game or hands the turn on.
+//
+// Assumption to keep in mind: a move is applied completely, capture and turn rule
+// included, before the next event is handled, and the order of the steps is what
+// the server sees (a game-ending move is sent after the score report it causes).
+#include "engine/player_move.h"
+#include "frontend/renderarea.h"
+
+#include <QPushButton>
+#include <QSoundEffect>
+
+void RenderArea::Game_make_next_move(PlayerMove* move, bool record, bool send)
+{
+    // A capture animation still running has pieces on their way home; they must be
+    // back in their trays before the position changes, or the next move could play
+    // or capture one of them a second time.
+    Complete_capture_animation();
+
+    const int seat = move->seat;
+    player_to_move = seat;
+    if (record)
+        moves.append(move);
+
+    switch (move->Kind()) {
+    case MOVE_PASS:
+        passed[seat] = true;
+        break;
+    case MOVE_PASS_ALL:
+        passed_all[seat] = true;
+        break;
+    case MOVE_RESIGN:
+        resigned[seat] = true;
+        break;
+    case MOVE_PIECE:
+        dragging = true;
+        dragged_piece = pieces[move->piece];
+        dragged_piece->anchor_index = move->tile;
+        dragged_piece->rotation = move->rotation;
+        hover_tile_index = move->board_tile;
+        hover_tile = tiles[hover_tile_index];
+        if (piece_sound)
+            piece_sound->play();
+        Attach_player_piece_to_board();
+        dragged_piece = nullptr;
+        dragging = false;
+        Capture_territory();
+        passed[seat] = false;
+        Move_player_pieces();
+        update();
+        break;
+    }
+
+    Set_next_player_to_move();
+
+    // Tested after the turn rule, so a move that ended the game is still sent, after
+    // the score report that the scoring sent.
+    if (logged_in && send && game_state != GAME_REVIEWING && game_state != GAME_OBSERVING)
+        Write_to_server(Get_player_move_as_string(move));
+}
+
+void RenderArea::Set_next_player_to_move()
+{
+    int flagged = 0;
+    int resigned_count = 0;
+    for (int seat = 0; seat < player_count; ++seat) {
+        if (passed[seat] || passed_all[seat] || resigned[seat])
+            ++flagged;
+        if (resigned[seat])
+            ++resigned_count;
+    }
+    if (flagged == player_count || resigned_count == player_count - 1) {
+        // The seat of the last move stays the seat to move.
+        Handle_game_over();
+        return;
+    }
+
+    // The end test above leaves a seat that has neither passed for the rest of the
+    // game nor resigned, so this loop ends. Each seat passed over is charged the
+    // few milliseconds since the last charge.
+    do {
+        if (game_state == GAME_PLAYING || game_state == GAME_OBSERVING)
+            Update_player_clock();
+        player_to_move = (player_to_move + 1) % player_count;
+    } while (passed_all[player_to_move] || resigned[player_to_move]);
+
+    Set_enabled_game_play_buttons();
+    update();
+}
+
+void RenderArea::Set_enabled_game_play_buttons()
+{
+    const bool live = game_state == GAME_PLAYING || game_state == GAME_REVIEWING
+                      || game_state == GAME_OBSERVING;
+    // Online, only the client whose seat is to move may press its buttons.
+    const bool this_client_moves = !logged_in || player_to_move == local_seat;
+    for (int seat = 0; seat < player_count && seat < 3; ++seat) {
+        const bool enabled = live && seat == player_to_move && this_client_moves;
+        for (QPushButton* button : {pass_buttons[seat], pass_all_buttons[seat],
+                                    resign_buttons[seat], abort_buttons[seat]})
+            if (button)
+                button->setEnabled(enabled);
+    }
+}
+
+void RenderArea::Player_pass()
+{
+    Game_make_next_move(New_move_without_piece(player_to_move, MOVE_PASS), true, true);
+}
+
+void RenderArea::Player_pass_all()
+{
+    Game_make_next_move(New_move_without_piece(player_to_move, MOVE_PASS_ALL), true, true);
+}
+
+void RenderArea::Player_resign()
+{
+    Game_make_next_move(New_move_without_piece(player_to_move, MOVE_RESIGN), true, true);
+}
+
+// Each seat's buttons act only in that seat's turn; pressed out of turn they do
+// nothing.
+
+void RenderArea::Player_1_pass()
+{
+    if (player_to_move == 0)
+        Player_pass();
+}
+
+void RenderArea::Player_2_pass()
+{
+    if (player_to_move == 1)
+        Player_pass();
+}
+
+void RenderArea::Player_3_pass()
+{
+    if (player_to_move == 2)
+        Player_pass();
+}
+
+void RenderArea::Player_1_pass_all()
+{
+    if (player_to_move == 0)
+        Player_pass_all();
+}
+
+void RenderArea::Player_2_pass_all()
+{
+    if (player_to_move == 1)
+        Player_pass_all();
+}
+
+void RenderArea::Player_3_pass_all()
+{
+    if (player_to_move == 2)
+        Player_pass_all();
+}
+
+void RenderArea::Player_1_resign()
+{
+    if (player_to_move == 0)
+        Player_resign();
+}
+
+void RenderArea::Player_2_resign()
+{
+    if (player_to_move == 1)
+        Player_resign();
+}
+
+void RenderArea::Player_3_resign()
+{
+    if (player_to_move == 2)
+        Player_resign();
+}

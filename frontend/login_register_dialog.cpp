@@ -1,0 +1,7 @@
+// The login form is built entirely by its .ui file.
+#include "frontend/login_register_dialog.h"
+
+LoginRegisterDialog::LoginRegisterDialog(QWidget* parent) : QDialog(parent)
+{
+    setupUi(this);
+}

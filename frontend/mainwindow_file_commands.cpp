@@ -1,0 +1,78 @@
+// Opening and saving game files from the menus, and the window title that names
+// the current file. Only a finished game may be saved, and no file is opened
+// over a rated game in play; every refusal is an information box.
+#include "frontend/mainwindow.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+
+#include "engine/game_types.h"
+#include "frontend/renderarea.h"
+
+void MainWindow::Show_information_box(QWidget* parent, const QString& title, const QString& text)
+{
+    QMessageBox::information(parent, title, text);
+}
+
+QString MainWindow::Ask_open_file_name(QWidget* parent, const QString& caption, const QString& start)
+{
+    return QFileDialog::getOpenFileName(parent, caption, start);
+}
+
+QString MainWindow::Ask_save_file_name(QWidget* parent, const QString& caption, const QString& start)
+{
+    return QFileDialog::getSaveFileName(parent, caption, start);
+}
+
+void MainWindow::open()
+{
+    // Tested before the dialog opens: the dialog runs a nested event loop in which
+    // the server may start a game, and that game is then replaced like any other.
+    if (render_area->logged_in && render_area->game_state == GAME_PLAYING) {
+        report_information(this, render_area->app_title,
+                           tr("You cannot open a saved game while playing a rated game."));
+        return;
+    }
+    const QString file_name = ask_open_file_name(this, tr("Open File"), QDir::currentPath());
+    if (!file_name.isEmpty())
+        render_area->Load_game(file_name);
+}
+
+bool MainWindow::save()
+{
+    // saveAs refuses an unfinished game, with the same box and result.
+    if (untitled || render_area->game_state != GAME_FINISHED)
+        return saveAs();
+    return render_area->Save_game(current_file);
+}
+
+bool MainWindow::saveAs()
+{
+    if (render_area->game_state != GAME_FINISHED) {
+        report_information(this, render_area->app_title, tr("You cannot save an unfinished game."));
+        return true;
+    }
+    const QString file_name = ask_save_file_name(this, tr("Save As"), current_file);
+    if (file_name.isEmpty())
+        return false;
+    return render_area->Save_game(file_name);
+}
+
+void MainWindow::setCurrentFile(const QString& fileName)
+{
+    untitled = false;
+    const QFileInfo info(fileName);
+    // A file removed right after it was written has no canonical path; its
+    // absolute path still names it.
+    current_file = info.canonicalFilePath();
+    if (current_file.isEmpty())
+        current_file = info.absoluteFilePath();
+    setWindowTitle(tr("%1[*]").arg(strippedName(current_file)));
+}
+
+QString MainWindow::strippedName(const QString& fullFileName) const
+{
+    return QFileInfo(fullFileName).fileName();
+}

@@ -1,0 +1,177 @@
+// Shared by the game tests: a board widget that is built but never shown, with a
+// grown board whose zoom-in has run to its end; a seeded player that picks a random
+// legal move for the seat to move; and a loopback stand-in for the game server that
+// collects every frame the widget writes.
+#pragma once
+
+#include <QtTest>
+
+#include <QByteArray>
+#include <QPushButton>
+#include <QDataStream>
+#include <QRandomGenerator>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtEndian>
+
+#include <algorithm>
+
+#include "engine/player_move.h"
+#include "frontend/renderarea.h"
+
+namespace game_fixture {
+
+// Warnings are collected instead of shown.
+inline void Catch_reports(RenderArea& area, QStringList* texts)
+{
+    area.report_warning = [texts](QWidget*, const QString&, const QString& text) {
+        texts->append(text);
+    };
+}
+
+inline void Finish_zoom_in(RenderArea& area)
+{
+    for (int tick = 0; tick < 100 && area.board_appearance_running; ++tick)
+        QMetaObject::invokeMethod(&area, "Timer_animating_board_appearance", Qt::DirectConnection);
+}
+
+// Grows the working board with the given limits and starts a game of `players`.
+inline bool Start_game(RenderArea& area, int players, int shape = SHAPE_HEX,
+                       int tiles_count = 1000, int tiling_size = 8)
+{
+    area.widget_rect = QRect(0, 0, 1000, 700);
+    area.board_rect = QRect(0, 0, 700, 700);
+    area.player_count = players;
+    area.current_board->shape = shape;
+    area.current_board->tiles_count = tiles_count;
+    area.current_board->tiling_size = tiling_size;
+    if (!area.Generate_tiling_and_player_pieces(false))
+        return false;
+    Finish_zoom_in(area);
+    return area.game_state == GAME_PLAYING;
+}
+
+inline void Invoke(RenderArea& area, const char* slot)
+{
+    QVERIFY2(QMetaObject::invokeMethod(&area, slot, Qt::DirectConnection), slot);
+}
+
+// A piece move of the seat to move that the placement rules allow, chosen at
+// random, or null when the seat has none.
+inline PlayerMove* Random_legal_piece_move(RenderArea& area, QRandomGenerator& random)
+{
+    const int seat = area.player_to_move;
+    QList<TilingSequence*> candidates;
+    for (TilingSequence* piece : std::as_const(area.player_pieces[seat]))
+        if (!piece->placed_on)
+            candidates.append(piece);
+    QList<Tile*> free_tiles;
+    for (Tile* tile : std::as_const(area.tiles))
+        if (tile->state == TILE_FREE)
+            free_tiles.append(tile);
+    std::shuffle(candidates.begin(), candidates.end(), random);
+    std::shuffle(free_tiles.begin(), free_tiles.end(), random);
+
+    PlayerMove* found = nullptr;
+    for (TilingSequence* piece : std::as_const(candidates)) {
+        const int anchor = int(random.bounded(quint32(piece->sequences[0].size() + 1)));
+        const int first_rotation = int(random.bounded(quint32(piece->sides)));
+        for (int turn = 0; turn < piece->sides && !found; ++turn) {
+            const int rotation = (first_rotation + turn) % piece->sides;
+            for (Tile* tile : std::as_const(free_tiles)) {
+                area.dragged_piece = piece;
+                area.hover_tile = tile;
+                piece->anchor_index = anchor;
+                piece->rotation = rotation;
+                if (area.Dragged_piece_can_be_played()) {
+                    found = new PlayerMove{seat,     piece->id, anchor, rotation,
+                                           tile->id, false,     false,  false};
+                    break;
+                }
+            }
+        }
+        // A piece that was only tried goes back as it lay in the tray.
+        piece->anchor_index = 0;
+        piece->rotation = 0;
+        if (found)
+            break;
+    }
+    area.dragged_piece = nullptr;
+    area.hover_tile = nullptr;
+    return found;
+}
+
+// Plays the game to its end: a legal piece move when the seat has one (one time in
+// `pass_one_in` a pass instead; 0 never), a pass otherwise. False when it did not
+// end within the bound.
+inline bool Play_random_game(RenderArea& area, quint32 seed, quint32 pass_one_in = 20,
+                             int max_moves = 5000)
+{
+    QRandomGenerator random(seed);
+    for (int i = 0; i < max_moves && area.game_state == GAME_PLAYING; ++i) {
+        const bool pass = pass_one_in > 0 && random.bounded(pass_one_in) == 0;
+        PlayerMove* move = pass ? nullptr : Random_legal_piece_move(area, random);
+        if (!move)
+            move = New_move_without_piece(area.player_to_move, MOVE_PASS);
+        area.Game_make_next_move(move, true, true);
+    }
+    return area.game_state == GAME_FINISHED;
+}
+
+// The position as a list of numbers: every tile's state and covering piece, every
+// piece's board tile.
+inline QList<int> Position(const RenderArea& area)
+{
+    QList<int> position;
+    for (const Tile* tile : std::as_const(area.tiles))
+        position << tile->state << (tile->piece ? tile->piece->id : -1);
+    for (const TilingSequence* piece : std::as_const(area.pieces))
+        position << (piece->placed_on ? piece->placed_on->id : -1);
+    return position;
+}
+
+// A stand-in for the game server on loopback: the widget's socket is connected to
+// it, and every frame the widget writes is read back as its message text.
+class FrameCollector {
+public:
+    bool Connect(RenderArea& area)
+    {
+        if (!server.listen(QHostAddress::LocalHost, 0))
+            return false;
+        delete area.socket;
+        area.socket = new QTcpSocket;
+        area.socket->connectToHost(QHostAddress::LocalHost, server.serverPort());
+        if (!area.socket->waitForConnected(5000) || !server.waitForNewConnection(5000))
+            return false;
+        peer = server.nextPendingConnection();
+        area.connected = true;
+        return peer != nullptr;
+    }
+
+    // Every complete frame received so far.
+    QStringList Frames()
+    {
+        if (peer)
+            buffer += peer->readAll();
+        while (buffer.size() >= 8) {
+            const qint64 length = qFromBigEndian<qint64>(buffer.constData());
+            if (buffer.size() < 8 + length)
+                break;
+            QDataStream in(buffer.mid(8, length));
+            in.setVersion(QDataStream::Qt_4_0);
+            QString message;
+            in >> message;
+            frames.append(message);
+            buffer.remove(0, 8 + length);
+        }
+        return frames;
+    }
+
+private:
+    QTcpServer server;
+    QTcpSocket* peer = nullptr;
+    QByteArray buffer;
+    QStringList frames;
+};
+
+}  // namespace game_fixture

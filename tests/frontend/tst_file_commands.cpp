@@ -1,0 +1,321 @@
+// The main window's file commands and closing: saving only finished games, asking
+// for a name once, the window title, opening with its guard, and the warning when
+// a rated game is abandoned.
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "engine/game_types.h"
+#include "engine/player_move.h"
+#include "frontend/credential_store.h"
+#include "frontend/mainwindow.h"
+#include "frontend/memory_credential_store.h"
+#include "frontend/renderarea.h"
+
+namespace {
+
+struct Box {
+    QString title;
+    QString text;
+};
+
+struct Dialog_call {
+    QString caption;
+    QString start;
+};
+
+// A main window whose boxes and file dialogs answer from the test.
+struct Window_fixture {
+    MainWindow* window = nullptr;
+    RenderArea* area = nullptr;
+    QList<Box> information;
+    QList<Box> warnings;
+    QList<Dialog_call> open_calls;
+    QList<Dialog_call> save_calls;
+    QString open_answer;
+    QString save_answer;
+
+    Window_fixture()
+    {
+        window = new MainWindow;
+        area = window->render_area;
+        window->report_information = [this](QWidget*, const QString& title, const QString& text) {
+            information.append({title, text});
+        };
+        area->report_warning = [this](QWidget*, const QString& title, const QString& text) {
+            warnings.append({title, text});
+        };
+        window->ask_open_file_name = [this](QWidget*, const QString& caption, const QString& start) {
+            open_calls.append({caption, start});
+            return open_answer;
+        };
+        window->ask_save_file_name = [this](QWidget*, const QString& caption, const QString& start) {
+            save_calls.append({caption, start});
+            return save_answer;
+        };
+    }
+    ~Window_fixture()
+    {
+        area->logged_in = false;  // nothing to log out of
+        delete window;
+    }
+
+    bool Call(const char* slot)
+    {
+        bool result = false;
+        const bool invoked = QMetaObject::invokeMethod(window, slot, Qt::DirectConnection,
+                                                       Q_RETURN_ARG(bool, result));
+        if (!invoked)
+            qFatal("no slot %s", slot);
+        return result;
+    }
+    void Open() { QMetaObject::invokeMethod(window, "open", Qt::DirectConnection); }
+
+    // A real game on the built-in board, ended by two passes.
+    void Play_finished_game()
+    {
+        area->player_count = 2;
+        QVERIFY(area->Generate_tiling_and_player_pieces(false));
+        area->Game_make_next_move(New_move_without_piece(0, MOVE_PASS), true, false);
+        area->Game_make_next_move(New_move_without_piece(1, MOVE_PASS), true, false);
+        QCOMPARE(area->game_state, int(GAME_FINISHED));
+    }
+};
+
+QString Read_all(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(file.readAll());
+}
+
+const QString unfinished_text = "You cannot save an unfinished game.";
+
+}  // namespace
+
+class TestFileCommands : public QObject {
+    Q_OBJECT
+
+private:
+    QHash<QString, QString> stored_passwords;
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QSettings("QB1127", "QB1127").clear();
+        CredentialStore::factory = [this]() { return new InMemoryCredentialStore(&stored_passwords); };
+    }
+    void cleanupTestCase()
+    {
+        QSettings("QB1127", "QB1127").clear();
+        CredentialStore::factory = nullptr;
+    }
+
+    void saving_is_refused_unless_the_game_is_finished_data()
+    {
+        QTest::addColumn<QByteArray>("slot");
+        QTest::addColumn<int>("state");
+        const QList<QPair<const char*, int>> states = {{"before any game", GAME_NONE},
+                                                       {"while playing", GAME_PLAYING},
+                                                       {"while reviewing", GAME_REVIEWING},
+                                                       {"while observing", GAME_OBSERVING}};
+        for (const QByteArray& slot : {QByteArray("save"), QByteArray("saveAs")})
+            for (const auto& state : states)
+                QTest::addRow("%s %s", slot.constData(), state.first) << slot << state.second;
+    }
+    void saving_is_refused_unless_the_game_is_finished()
+    {
+        QFETCH(QByteArray, slot);
+        QFETCH(int, state);
+        Window_fixture fixture;
+        fixture.area->game_state = state;
+        fixture.save_answer = QDir::temp().filePath("never-written.txt");
+
+        QVERIFY(fixture.Call(slot.constData()));
+        QCOMPARE(fixture.information.size(), 1);
+        QCOMPARE(fixture.information[0].text, unfinished_text);
+        QCOMPARE(fixture.information[0].title, fixture.area->app_title);
+        QVERIFY(fixture.save_calls.isEmpty());
+        QVERIFY(fixture.window->untitled);
+        QVERIFY(!QFile::exists(fixture.save_answer));
+    }
+
+    void first_save_asks_for_a_name_then_writes_to_the_same_file()
+    {
+        QTemporaryDir dir;
+        Window_fixture fixture;
+        fixture.Play_finished_game();
+        const QString path = dir.filePath("first game.txt");
+        fixture.save_answer = path;
+
+        QVERIFY(fixture.Call("save"));
+        QCOMPARE(fixture.save_calls.size(), 1);
+        QCOMPARE(fixture.save_calls[0].caption, QString("Save As"));
+        QCOMPARE(fixture.save_calls[0].start, QString());  // untitled: no start
+        QVERIFY(fixture.information.isEmpty());
+        QVERIFY(!fixture.window->untitled);
+        QCOMPARE(fixture.window->current_file, QFileInfo(path).canonicalFilePath());
+        QCOMPARE(fixture.window->windowTitle(), QString("first game.txt[*]"));
+        QVERIFY(!fixture.window->isWindowModified());
+        const QString written = Read_all(path);
+        QVERIFY(written.startsWith("BOARD_BEGIN"));
+
+        // The second save asks nothing and writes the same file again.
+        QVERIFY(QFile::remove(path));
+        QVERIFY(fixture.Call("save"));
+        QCOMPARE(fixture.save_calls.size(), 1);
+        QCOMPARE(Read_all(path), written);
+
+        // Save As asks again, starting at the current file.
+        const QString other = dir.filePath("second.txt");
+        fixture.save_answer = other;
+        QVERIFY(fixture.Call("saveAs"));
+        QCOMPARE(fixture.save_calls.size(), 2);
+        QCOMPARE(fixture.save_calls[1].start, QFileInfo(path).canonicalFilePath());
+        QCOMPARE(fixture.window->windowTitle(), QString("second.txt[*]"));
+        QCOMPARE(Read_all(other), written);
+    }
+
+    void cancelling_the_save_dialog_changes_nothing_data()
+    {
+        QTest::addColumn<QByteArray>("slot");
+        QTest::newRow("save") << QByteArray("save");
+        QTest::newRow("save as") << QByteArray("saveAs");
+    }
+    void cancelling_the_save_dialog_changes_nothing()
+    {
+        QFETCH(QByteArray, slot);
+        Window_fixture fixture;
+        fixture.area->game_state = GAME_FINISHED;
+        const QString title = fixture.window->windowTitle();
+        fixture.save_answer = QString();
+
+        QVERIFY(!fixture.Call(slot.constData()));
+        QCOMPARE(fixture.save_calls.size(), 1);
+        QVERIFY(fixture.window->untitled);
+        QVERIFY(fixture.window->current_file.isEmpty());
+        QCOMPARE(fixture.window->windowTitle(), title);
+        QVERIFY(fixture.information.isEmpty());
+    }
+
+    void a_file_that_cannot_be_written_keeps_the_title()
+    {
+        QTemporaryDir dir;
+        Window_fixture fixture;
+        fixture.area->game_state = GAME_FINISHED;
+        const QString title = fixture.window->windowTitle();
+        fixture.save_answer = dir.filePath("no such directory/game.txt");
+
+        QVERIFY(!fixture.Call("save"));
+        QCOMPARE(fixture.warnings.size(), 1);
+        QVERIFY(fixture.warnings[0].text.startsWith("Cannot write file " + fixture.save_answer));
+        QVERIFY(fixture.window->untitled);
+        QCOMPARE(fixture.window->windowTitle(), title);
+    }
+
+    void opening_is_refused_during_a_rated_game_in_play()
+    {
+        Window_fixture fixture;
+        fixture.area->logged_in = true;
+        fixture.area->game_state = GAME_PLAYING;
+        fixture.Open();
+        QCOMPARE(fixture.information.size(), 1);
+        QCOMPARE(fixture.information[0].text,
+                 QString("You cannot open a saved game while playing a rated game."));
+        QCOMPARE(fixture.information[0].title, fixture.area->app_title);
+        QVERIFY(fixture.open_calls.isEmpty());
+        QCOMPARE(fixture.area->game_state, int(GAME_PLAYING));
+    }
+
+    void opening_asks_for_a_file_otherwise_data()
+    {
+        QTest::addColumn<bool>("logged_in");
+        QTest::addColumn<int>("state");
+        QTest::newRow("logged in, not playing") << true << int(GAME_FINISHED);
+        QTest::newRow("logged in, observing") << true << int(GAME_OBSERVING);
+        QTest::newRow("offline, playing") << false << int(GAME_PLAYING);
+        QTest::newRow("offline, no game") << false << int(GAME_NONE);
+    }
+    void opening_asks_for_a_file_otherwise()
+    {
+        QFETCH(bool, logged_in);
+        QFETCH(int, state);
+        Window_fixture fixture;
+        fixture.area->logged_in = logged_in;
+        fixture.area->game_state = state;
+        fixture.open_answer = QString();  // cancelled: nothing happens
+        fixture.Open();
+        QVERIFY(fixture.information.isEmpty());
+        QCOMPARE(fixture.open_calls.size(), 1);
+        QCOMPARE(fixture.open_calls[0].caption, QString("Open File"));
+        QCOMPARE(fixture.open_calls[0].start, QDir::currentPath());
+        QCOMPARE(fixture.area->game_state, state);
+        QVERIFY(fixture.window->untitled);
+    }
+
+    void opening_a_saved_game_reviews_it_and_titles_the_window()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("review me.txt");
+        {
+            Window_fixture writer;
+            writer.Play_finished_game();
+            writer.save_answer = path;
+            QVERIFY(writer.Call("save"));
+        }
+        Window_fixture fixture;
+        fixture.open_answer = path;
+        fixture.Open();
+        QVERIFY(fixture.warnings.isEmpty());
+        QCOMPARE(fixture.area->game_state, int(GAME_REVIEWING));
+        QCOMPARE(fixture.area->moves.size(), 2);
+        QVERIFY(!fixture.window->untitled);
+        QCOMPARE(fixture.window->current_file, QFileInfo(path).canonicalFilePath());
+        QCOMPARE(fixture.window->windowTitle(), QString("review me.txt[*]"));
+    }
+
+    void closing_warns_only_when_a_rated_game_is_abandoned_data()
+    {
+        QTest::addColumn<bool>("logged_in");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<bool>("warned");
+        QTest::newRow("logged in and playing") << true << int(GAME_PLAYING) << true;
+        QTest::newRow("logged in, game finished") << true << int(GAME_FINISHED) << false;
+        QTest::newRow("logged in, observing") << true << int(GAME_OBSERVING) << false;
+        QTest::newRow("offline and playing") << false << int(GAME_PLAYING) << false;
+        QTest::newRow("offline, no game") << false << int(GAME_NONE) << false;
+    }
+    void closing_warns_only_when_a_rated_game_is_abandoned()
+    {
+        QFETCH(bool, logged_in);
+        QFETCH(int, state);
+        QFETCH(bool, warned);
+        Window_fixture fixture;
+        fixture.area->logged_in = logged_in;
+        fixture.area->game_state = state;
+        fixture.area->time_limit_seconds = 420;
+        fixture.window->show();
+
+        QVERIFY(fixture.window->close());  // the window always closes
+        QVERIFY(!fixture.window->isVisible());
+        QCOMPARE(fixture.information.size(), warned ? 1 : 0);
+        if (warned) {
+            QCOMPARE(fixture.information[0].text,
+                     QString("You just abandoned a rated game with your opponent(s)."));
+            QCOMPARE(fixture.information[0].title, fixture.area->app_title);
+        }
+        // Closing wrote the settings, whatever the state.
+        QCOMPARE(QSettings("QB1127", "QB1127").value("seconds").toInt(), 420);
+    }
+};
+
+QTEST_MAIN(TestFileCommands)
+#include "tst_file_commands.moc"
