@@ -3,6 +3,8 @@
 // at every game start in the GUI thread; the query runs on every mouse move.
 #include <QtTest>
 
+#include <QQueue>
+
 #include "frontend/renderarea.h"
 
 class BenchTiling : public QObject {
@@ -32,48 +34,39 @@ private:
     }
 
 private slots:
-    void growth_sequence_data() { Boards_data(); }
-    void growth_sequence();
-    void steps_after_growth_data() { Boards_data(); }
-    void steps_after_growth();
+    void growth_and_states_data() { Boards_data(); }
+    void growth_and_states();
     void resize_board_data() { Boards_data(); }
     void resize_board();
     void tile_under_point_data();
     void tile_under_point();
+    void whole_growth_sequence_data() { Boards_data(); }
+    void whole_growth_sequence();
 };
 
-// The whole growth: reset, growth, distances, omission, states, perimeter, fit and
-// index (and whatever else the sequence after growth holds).
-void BenchTiling::growth_sequence()
+// (a) The growth itself, then distances, omission, states and the perimeter: a
+// fresh tiling each iteration, the previous one freed by the document reset.
+void BenchTiling::growth_and_states()
 {
     QFETCH(int, shape);
     QFETCH(int, tiles_count);
     QFETCH(int, tiling_size);
     QFETCH(int, expected);
     RenderArea area;
-    area.designer_mode = true;  // no pieces: this measures the board alone
     Set_definition(area, shape, tiles_count, tiling_size);
     QBENCHMARK {
-        area.Generate_tiling_and_player_pieces(false);
-    }
-    QCOMPARE(area.tiles.size(), expected);
-}
-
-// Distances, omission, states and the perimeter on a grown board.
-void BenchTiling::steps_after_growth()
-{
-    QFETCH(int, shape);
-    QFETCH(int, tiles_count);
-    QFETCH(int, tiling_size);
-    QFETCH(int, expected);
-    RenderArea area;
-    area.designer_mode = true;
-    Set_definition(area, shape, tiles_count, tiling_size);
-    QVERIFY(area.Generate_tiling_and_player_pieces(false));
-    QCOMPARE(area.tiles.size(), expected);
-    QBENCHMARK {
-        for (Tile* tile : std::as_const(area.tiles))
-            tile->coordinates_assigned = 0;
+        area.Delete_document();
+        area.center_tile = new Tile(shape, 0);
+        area.next_tile_id = 1;
+        area.tiles.append(area.center_tile);
+        QQueue<Tile*> queue;
+        queue.enqueue(area.center_tile);
+        while (!queue.isEmpty()) {
+            Tile* tile = queue.dequeue();
+            if (!tile->Create_and_queue_tile_neighbors(area.current_board, &area.next_tile_id,
+                                                       &queue, &area.tiles))
+                break;
+        }
         area.center_tile->Assign_tiling_tile_coordinates(area.center_tile, nullptr, 0,
                                                          area.default_board_tile_radius,
                                                          float(area.tile_gap));
@@ -82,6 +75,27 @@ void BenchTiling::steps_after_growth()
         area.Set_board_tile_owners();
         area.Determine_if_tiling_perimeter_is_neutral();
     }
+    QCOMPARE(area.tiles.size(), expected);
+}
+
+// For reference: everything a game start runs for the board, the fit and the index
+// included (pieces left out through the designer switch).
+void BenchTiling::whole_growth_sequence()
+{
+    QFETCH(int, shape);
+    QFETCH(int, tiles_count);
+    QFETCH(int, tiling_size);
+    QFETCH(int, expected);
+    RenderArea area;
+    area.designer_mode = true;
+    Set_definition(area, shape, tiles_count, tiling_size);
+    QBENCHMARK {
+        // Without an event loop the zoom-in never ends, and a growth during it skips
+        // the fit; every game start here comes after the previous zoom-in ended.
+        area.board_appearance_running = false;
+        area.Generate_tiling_and_player_pieces(false);
+    }
+    QCOMPARE(area.tiles.size(), expected);
 }
 
 void BenchTiling::resize_board()

@@ -5,11 +5,11 @@
 // separators), but the file is outside input: every loop below consumes at least one
 // character per round or stops at the end of the stream, so a damaged file can cut
 // reading short but never make it hang.
+#include "frontend/mainwindow.h"
 #include "frontend/renderarea.h"
 
 #include <QApplication>
 #include <QFile>
-#include <QMainWindow>
 #include <QMessageBox>
 #include <QStatusBar>
 #include <QTextStream>
@@ -152,8 +152,8 @@ void RenderArea::Save_board()
         return;
     }
 
-    if (auto* window = qobject_cast<QMainWindow*>(this->window()))
-        window->statusBar()->showMessage(tr("Board saved"), 2000);
+    if (main_window)
+        main_window->statusBar()->showMessage(tr("Board saved"), 2000);
 }
 
 void RenderArea::Show_warning_box(QWidget* parent, const QString& title, const QString& text)

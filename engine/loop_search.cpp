@@ -12,15 +12,20 @@
 
 namespace {
 
-QString Loop_tile_ids(const QList<Tile*>* loop)
+size_t Fingerprint(const QList<Tile*>* loop)
+{
+    return qHashRange(loop->cbegin(), loop->cend());
+}
+
+}  // namespace
+
+QString RenderArea::Loop_tile_ids(const QList<Tile*>* loop)
 {
     QString text;
     for (const Tile* tile : *loop)
         text += QString::number(tile->id) + QLatin1Char(',');
     return text;
 }
-
-}  // namespace
 
 bool RenderArea::TileIdSort(const Tile* a, const Tile* b)
 {
@@ -31,21 +36,26 @@ bool RenderArea::TileIdSort(const Tile* a, const Tile* b)
 
 void RenderArea::Detect_path_loops_rooted_at_tile(Tile* root)
 {
-    if (!root)
+    const qsizetype tile_count = tiles.size();
+    const auto on_board = [this, tile_count](const Tile* tile) {
+        return tile->id >= 0 && tile->id < tile_count && tiles.at(tile->id) == tile;
+    };
+    if (!root || !on_board(root))
         return;
 
-    // How many queued paths hold each tile, by tile id. Most neighbours lie on no
-    // queued path; for them the scan of the whole queue can be skipped, and the
-    // result is the same as scanning.
-    QVector<int> paths_holding(tiles.size(), 0);
+    // Bookkeeping by tile id that gives the same answers as scanning the lists, in
+    // constant time: how many queued paths hold a tile, and where a tile lies on the
+    // path being extended (-1 when it is not on it). The candidates, their order and
+    // so the recorded loops are exactly those of the plain scans.
+    QVector<int> paths_holding(tile_count, 0);
+    QVector<qsizetype> position_on_path(tile_count, -1);
     const auto hold = [&paths_holding](const QList<Tile*>* path, int delta) {
         for (const Tile* tile : *path)
-            if (tile->id >= 0 && tile->id < paths_holding.size())
-                paths_holding[tile->id] += delta;
+            paths_holding[tile->id] += delta;
     };
-    const auto held = [&paths_holding](const Tile* tile) {
-        // A tile outside `tiles` cannot be counted; scan for it to stay correct.
-        return tile->id < 0 || tile->id >= paths_holding.size() || paths_holding[tile->id] > 0;
+    const auto mark_path = [&position_on_path](const QList<Tile*>* path, bool on) {
+        for (qsizetype k = 0; k < path->size(); ++k)
+            position_on_path[path->at(k)->id] = on ? k : -1;
     };
 
     QList<QList<Tile*>*> queue;
@@ -54,68 +64,61 @@ void RenderArea::Detect_path_loops_rooted_at_tile(Tile* root)
 
     while (!queue.isEmpty()) {
         QList<Tile*>* path = queue.first();
+        mark_path(path, true);
         Tile* last = path->last();
         const Tile* before_last = path->size() > 1 ? path->at(path->size() - 2) : nullptr;
 
         for (int slot = 0; slot < Tile::max_sides; ++slot) {
             Tile* next = last->neighbors[slot];
-            if (!next || next == before_last)
+            if (!next || next == before_last || !on_board(next))
                 continue;
             const bool qualifies = next->state == TILE_NEUTRAL
                                    || (next->state == root->state && next->piece);
             if (!qualifies)
                 continue;
 
-            bool met = false;
-            if (held(next)) {
-                // Indexing, not iterators: Record_loop_path never touches the queue,
-                // but the queue is only appended to after this scan anyway.
-                for (qsizetype r = 0; r < queue.size(); ++r) {
-                    const QList<Tile*>* other = queue.at(r);
-                    const qsizetype b = other->indexOf(next);
-                    if (b < 0)
-                        continue;
-                    met = true;
+            // Queue order, this path first. Record_loop_path never touches the queue,
+            // and it grows only after the scan.
+            const int holders = paths_holding[next->id];
+            int found = 0;
+            for (qsizetype r = 0; r < queue.size() && found < holders; ++r) {
+                const QList<Tile*>* other = queue.at(r);
+                const qsizetype b = other->indexOf(next);
+                if (b < 0)
+                    continue;
+                ++found;
 
-                    auto* candidate = new QList<Tile*>;
-                    Tile* meeting = nullptr;
-                    for (qsizetype k = b; k < other->size(); ++k) {
-                        Tile* tile = other->at(k);
-                        if (path->contains(tile)) {
-                            meeting = tile;
-                            break;
-                        }
-                        candidate->append(tile);
+                auto* candidate = new QList<Tile*>;
+                qsizetype meeting = -1;  // position on this path
+                for (qsizetype k = b; k < other->size() && meeting < 0; ++k) {
+                    meeting = position_on_path[other->at(k)->id];
+                    if (meeting < 0)
+                        candidate->append(other->at(k));
+                }
+                if (meeting < 0) {
+                    // The other path's start is the root, which lies on this path,
+                    // so the backward walk always meets it.
+                    candidate->clear();
+                    for (qsizetype k = b; k >= 0 && meeting < 0; --k) {
+                        meeting = position_on_path[other->at(k)->id];
+                        if (meeting < 0)
+                            candidate->append(other->at(k));
                     }
-                    if (!meeting) {
-                        // The other path's start is the root, which lies on this path,
-                        // so the backward walk always meets it.
-                        candidate->clear();
-                        for (qsizetype k = b; k >= 0; --k) {
-                            Tile* tile = other->at(k);
-                            if (path->contains(tile)) {
-                                meeting = tile;
-                                break;
-                            }
-                            candidate->append(tile);
-                        }
-                    }
-                    const qsizetype m = path->indexOf(meeting);
-                    for (qsizetype k = m < 0 ? path->size() : m; k < path->size(); ++k)
-                        candidate->append(path->at(k));
+                }
+                if (meeting >= 0)
+                    candidate->append(path->mid(meeting));
 
-                    if (!Record_loop_path(candidate)) {
-                        if (debug_mode)
-                            Append_console_message(QStringLiteral("game_info_message"),
-                                                   Loop_tile_ids(candidate));
-                        delete candidate;
-                    }
+                if (!Record_loop_path(candidate)) {
+                    if (debug_mode)
+                        Append_console_message(QStringLiteral("game_info_message"),
+                                               Loop_tile_ids(candidate));
+                    delete candidate;
                 }
             }
 
             // A tile already on a queued path closes loops instead of extending, so
-            // every path stays simple and the queue stays bounded by the tiles.
-            if (!met) {
+            // every path stays simple.
+            if (found == 0) {
                 auto* extended = new QList<Tile*>(*path);
                 extended->append(next);
                 queue.append(extended);
@@ -123,6 +126,7 @@ void RenderArea::Detect_path_loops_rooted_at_tile(Tile* root)
             }
         }
 
+        mark_path(path, false);
         queue.removeFirst();
         hold(path, -1);
         delete path;
@@ -149,8 +153,10 @@ bool RenderArea::Record_loop_path(QList<Tile*>* loop)
     }
 
     // 2. Duplicate: the same cycle reached from two queued paths.
-    for (const QList<Tile*>* recorded : std::as_const(path_loops)) {
-        if (*recorded == *loop) {
+    const size_t fingerprint = Fingerprint(loop);
+    const auto same_hash = path_loop_fingerprints.equal_range(fingerprint);
+    for (auto recorded = same_hash.first; recorded != same_hash.second; ++recorded) {
+        if (**recorded == *loop) {
             if (debug_mode)
                 Append_console_message(QStringLiteral("game_info_message"),
                                        QStringLiteral("=> Reject loop (duplicate):"));
@@ -216,9 +222,11 @@ bool RenderArea::Record_loop_path(QList<Tile*>* loop)
     // 5. Half the perimeter: on a board ringed by neutral tiles a loop along the rim
     // could otherwise claim either half of the board.
     if (perimeter_all_neutral) {
+        // The perimeter list holds exactly the tiling's border tiles, and the links
+        // never change after growth: the border test answers the same, at once.
         int on_perimeter = 0;
-        for (Tile* tile : std::as_const(*loop))
-            if (perimeter_tiles.contains(tile))
+        for (const Tile* tile : std::as_const(*loop))
+            if (tile->Tile_is_border())
                 ++on_perimeter;
         if (on_perimeter > perimeter_tiles.size() / 2 + 1) {
             if (debug_mode)
@@ -236,8 +244,11 @@ bool RenderArea::Record_loop_path(QList<Tile*>* loop)
             if (loop->size() >= other->size())
                 return false;
         path_loops.remove(key);
+        for (const QList<Tile*>* other : previous)
+            path_loop_fingerprints.remove(Fingerprint(other), other);
         qDeleteAll(previous);
         path_loops.insert(key, loop);
+        path_loop_fingerprints.insert(fingerprint, loop);
         if (debug_mode)
             Append_console_message(
                 QStringLiteral("game_info_message"),
@@ -245,6 +256,7 @@ bool RenderArea::Record_loop_path(QList<Tile*>* loop)
         return true;
     }
     path_loops.insert(key, loop);
+    path_loop_fingerprints.insert(fingerprint, loop);
     return true;
 }
 
@@ -252,5 +264,6 @@ void RenderArea::Delete_path_loops()
 {
     qDeleteAll(path_loops);
     path_loops.clear();
+    path_loop_fingerprints.clear();
     path_loop_lines.clear();
 }

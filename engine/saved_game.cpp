@@ -54,7 +54,8 @@ public:
                                                float(area->tile_gap));
         area->Calculate_radii_and_steps_to_center_tile(area->default_board_tile_radius);
         area->Determine_tiles_omitted_by_distance();
-        area->Create_players_pieces(this->definition.large_piece_copies);
+        if (!area->designer_mode)
+            area->Create_players_pieces(this->definition.large_piece_copies);
     }
 
     ~BoardAside()

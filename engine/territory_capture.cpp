@@ -7,7 +7,6 @@
 #include "frontend/mainwindow.h"
 #include "frontend/renderarea.h"
 
-#include <QSet>
 #include <QTimer>
 
 #include <algorithm>
@@ -29,14 +28,16 @@ int Loop_owner(const QList<Tile*>* loop)
 int RenderArea::Determine_interior_of_path_loop(const QList<Tile*>* loop) const
 {
     const qsizetype n = loop->size();
-    QSet<const Tile*> on_loop;
-    for (const Tile* tile : *loop)
-        on_loop.insert(tile);
+    QVector<const Tile*> on_loop(loop->cbegin(), loop->cend());
+    std::sort(on_loop.begin(), on_loop.end());
+    const auto is_on_loop = [&on_loop](const Tile* tile) {
+        return std::binary_search(on_loop.cbegin(), on_loop.cend(), tile);
+    };
 
-    // Only the number of distinct tiles on each side counts, so unordered sets
-    // cannot make two clients disagree.
-    QSet<const Tile*> side_after;
-    QSet<const Tile*> side_before;
+    // Only the number of distinct tiles on each side counts, so sorting them by
+    // address cannot make two clients disagree.
+    QVector<const Tile*> side_after;
+    QVector<const Tile*> side_before;
     for (qsizetype k = 1; k <= n; ++k) {
         const Tile* prev = loop->at(k - 1);
         const Tile* cur = loop->at(k % n);
@@ -48,13 +49,17 @@ int RenderArea::Determine_interior_of_path_loop(const QList<Tile*>* loop) const
             return 0;
         if (!b)
             return 1;
-        if (!on_loop.contains(a))
-            side_after.insert(a);
-        if (!on_loop.contains(b))
-            side_before.insert(b);
+        if (!is_on_loop(a))
+            side_after.append(a);
+        if (!is_on_loop(b))
+            side_before.append(b);
     }
+    const auto distinct = [](QVector<const Tile*>* side) {
+        std::sort(side->begin(), side->end());
+        return std::unique(side->begin(), side->end()) - side->begin();
+    };
     // The interior is the side touching fewer tiles; a tie goes to the slot-after side.
-    return side_after.size() <= side_before.size() ? 1 : 0;
+    return distinct(&side_after) <= distinct(&side_before) ? 1 : 0;
 }
 
 void RenderArea::Fill_interior_of_path_loop(QList<Tile*>* loop, int side, bool capture)
@@ -62,6 +67,7 @@ void RenderArea::Fill_interior_of_path_loop(QList<Tile*>* loop, int side, bool c
     const int owner = Loop_owner(loop);
     for (Tile* tile : std::as_const(*loop))
         tile->visited = 1;
+    const qsizetype reached_before = loop_interior_tiles.size();
 
     const qsizetype n = loop->size();
     for (qsizetype k = 1; k <= n; ++k) {
@@ -73,8 +79,12 @@ void RenderArea::Fill_interior_of_path_loop(QList<Tile*>* loop, int side, bool c
             seed->Fill_interior_of_path_loop(capture, owner, this);
     }
 
-    for (Tile* tile : std::as_const(tiles))
+    // Marks are 0 outside a flood, so only the loop and the tiles this flood
+    // reached carry one: clearing those clears every tile of the board.
+    for (Tile* tile : std::as_const(*loop))
         tile->visited = 0;
+    for (qsizetype k = reached_before; k < loop_interior_tiles.size(); ++k)
+        loop_interior_tiles.at(k)->visited = 0;
 }
 
 void Tile::Fill_interior_of_path_loop(bool capture, int owner, RenderArea* area)
@@ -169,10 +179,7 @@ void RenderArea::Capture_territory()
                 if (tile->piece && !capturing_pieces.contains(tile->piece))
                     capturing_pieces.append(tile->piece);
 
-        QString line = entry.key() + QStringLiteral(" :: ");
-        for (const Tile* tile : std::as_const(*loop))
-            line += QString::number(tile->id) + QLatin1Char(',');
-        path_loop_lines.append(line);
+        path_loop_lines.append(entry.key() + QStringLiteral(" :: ") + Loop_tile_ids(loop));
     }
 
     for (TilingSequence* piece : std::as_const(captured_pieces))
@@ -195,7 +202,5 @@ void RenderArea::Capture_territory()
     capture_delay_running = true;
     capture_timer = new QTimer(this);
     connect(capture_timer, &QTimer::timeout, this, &RenderArea::Timer_territory_capture_loop);
-    const bool live = game_state == GAME_PLAYING || game_state == GAME_REVIEWING
-                      || game_state == GAME_OBSERVING;
-    capture_timer->start(live ? 1 : 1000);
+    capture_timer->start(Display_interval());
 }

@@ -147,8 +147,10 @@ void RenderArea::mousePressEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton)
         return;
 
+    // A press ends whatever an earlier press began; an arrow's timer goes with it.
     tray_scrolling = false;
     tray_arrow_scrolling = false;
+    Delete_scrolling_timer();
     panning = false;
     if (game_state == GAME_NONE && !designer_mode)
         return;
@@ -215,7 +217,6 @@ void RenderArea::mousePressEvent(QMouseEvent* event)
         tray_arrow_scrolling = true;
         tray_scrolling_up = up_arrow;
         scroll_seat = seat;
-        Delete_scrolling_timer();
         scroll_timer = new QTimer(this);
         connect(scroll_timer, &QTimer::timeout, this, &RenderArea::Timer_scrolling);
         scroll_timer->start(scroll_interval_ms);

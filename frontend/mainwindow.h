@@ -127,6 +127,8 @@ public:
     QAction* help_action = nullptr;
 
 protected:
+    // Warns when a rated game is abandoned, writes the settings, always closes
+    // (frontend/mainwindow_settings.cpp).
     void closeEvent(QCloseEvent* event) override;
 
 private slots:

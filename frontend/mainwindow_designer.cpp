@@ -108,19 +108,19 @@ void MainWindow::Set_controls(BoardPiecesSpec* definition)
 void MainWindow::shape_changed(int row)
 {
     render_area->current_board->shape = shape_combo->itemData(row).toInt();
-    // Growing the changed definition again completes this.
+    render_area->Define_document();
 }
 
 void MainWindow::tiles_count_Changed(int value)
 {
     render_area->current_board->tiles_count = value;
-    // Growing the changed definition again completes this.
+    render_area->Define_document();
 }
 
 void MainWindow::tiling_size_Changed(int value)
 {
     render_area->current_board->tiling_size = value;
-    // Growing the changed definition again completes this.
+    render_area->Define_document();
 }
 
 void MainWindow::tiles_omit_max_steps_Changed(int value)

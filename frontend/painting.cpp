@@ -45,8 +45,7 @@ void RenderArea::paintEvent(QPaintEvent* /*event*/)
         painter.translate(board_rect.width() / 2 + pan_offset.width() + pan_drag.width(),
                           board_rect.height() / 2 + pan_offset.height() + pan_drag.height());
         painter.setRenderHint(QPainter::Antialiasing, antialiased);
-        for (const Tile* tile : std::as_const(tiles))
-            tile->Paint_tile(this, &painter, false);
+        Paint_board_tiles(&painter);
         if (show_path_loops)
             for (const QList<Tile*>* loop : std::as_const(path_loops))
                 for (const Tile* tile : *loop)

@@ -70,8 +70,10 @@ public:
     void Delete_board(BoardPiecesSpec* definition);
 
     // ---- Tiling growth (engine/tiling_growth.cpp) -------------------------------
-    // Upper bound on the tiles one growth may create, whatever a definition asks.
-    static constexpr int max_growth_tiles = 200000;
+    // Largest tile limit a definition may ask for; a larger one comes from a damaged
+    // or absurd file and is refused before anything is grown. Dealing the pieces costs
+    // tiles x pieces, so at this bound a whole game start stays well under a second.
+    static constexpr int max_growth_tiles = 20000;
     bool Generate_tiling_and_player_pieces(bool animated);
     void Generate_tiling_outwards(bool in_thread);
     void Run_steps_after_growth(bool in_thread);
@@ -119,6 +121,8 @@ public:
     // ---- Tile outlines (frontend/tile_outlines.cpp) -----------------------------
     void Define_board_tile_polygons();
     void Define_piece_tile_polygons();
+
+    // ---- Layout (frontend/layout.cpp) -------------------------------------------
     void resizeEvent(QResizeEvent* event) override;
     void Set_board_and_player_areas();
     int Determine_player_piece_area_width();
@@ -170,7 +174,9 @@ public:
     bool Piece_walk_is_on_board(const TilingSequence* piece, int anchor_index, int rotation,
                                 Tile* board_tile) const;
 
-    // ---- Painting (frontend/painting.cpp, tray_painting.cpp, player_panel_painting.cpp)
+    // ---- Painting (frontend/painting.cpp, tile_painting.cpp, tray_painting.cpp,
+    //      player_panel_painting.cpp)
+    void Paint_board_tiles(QPainter* painter) const;
     void Paint_partition_tree(const TilingPartitionTree* node, int depth, QPainter* painter) const;
     void Draw_icon(QPainter* painter, QPoint top_left, int side, const QString& resource) const;
     bool Seat_is_highlighted(int seat) const;
@@ -197,6 +203,8 @@ public:
     bool Record_loop_path(QList<Tile*>* loop);
     void Delete_path_loops();
     static bool TileIdSort(const Tile* a, const Tile* b);
+    // The ids of a loop's tiles in walking order, each followed by ",".
+    static QString Loop_tile_ids(const QList<Tile*>* loop);
 
     // ---- Territory capture (engine/territory_capture.cpp) -----------------------
     int Determine_interior_of_path_loop(const QList<Tile*>* loop) const;
@@ -355,6 +363,9 @@ public:
     // Keyed by interior; a map, not a hash, so that every process captures the
     // loops in the same (ascending key) order.
     QMultiMap<QString, QList<Tile*>*> path_loops;
+    // The same loops by a hash of their tiles in order, so that the duplicate rule
+    // compares a candidate only with loops that can equal it. Used for lookup only.
+    QMultiHash<size_t, const QList<Tile*>*> path_loop_fingerprints;
     QList<QString> path_loop_lines;
     QList<Tile*> loop_unowned_tiles;
     QList<Tile*> loop_interior_tiles;

@@ -5,6 +5,8 @@
 #include "frontend/renderarea.h"
 
 #include <QPushButton>
+#include <QAudioDevice>
+#include <QMediaDevices>
 #include <QSoundEffect>
 #include <QTcpSocket>
 #include <QUrl>
@@ -19,6 +21,10 @@ namespace {
 // silent and nothing fails.
 QSoundEffect* Create_sound(const char* file_name)
 {
+    // Without an output device there is nothing to play on, and Qt Multimedia's
+    // sample cache can then deadlock at exit; the game stays silent instead.
+    if (QMediaDevices::audioOutputs().isEmpty())
+        return nullptr;
     auto* sound = new QSoundEffect;
     sound->setSource(QUrl::fromLocalFile(QString::fromLatin1(file_name)));
     return sound;

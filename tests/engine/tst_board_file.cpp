@@ -5,7 +5,9 @@
 #include <QAbstractButton>
 #include <QMessageBox>
 #include <QSet>
+#include <QStatusBar>
 
+#include "frontend/mainwindow.h"
 #include "frontend/renderarea.h"
 #include "tests/engine/boards_directory.h"
 
@@ -63,6 +65,7 @@ private slots:
     void distances_are_written_like_g();
     void save_then_load_round_trip();
     void save_failure_is_reported();
+    void saved_board_is_confirmed_in_the_status_bar();
     void three_blocks_give_four_definitions();
     void empty_file_gives_the_default_board_alone();
     void missing_file_is_reported_in_a_box();
@@ -232,6 +235,17 @@ void TestBoardFile::save_failure_is_reported()
     QVERIFY(!QFile::exists(area.boards_file_name));
 }
 
+void TestBoardFile::saved_board_is_confirmed_in_the_status_bar()
+{
+    BoardsDirectory directory(&default_block);
+    MainWindow window;
+    RenderArea* area = window.render_area;
+    QCOMPARE(area->main_window, &window);
+    area->Save_board();
+    QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Board saved"));
+    QCOMPARE(directory.Read(), default_block + default_block);
+}
+
 void TestBoardFile::three_blocks_give_four_definitions()
 {
     const QByteArray file = Block("Hex One", "6,1000,4,0,0,1") + Block("Quad Two")
@@ -362,7 +376,7 @@ void TestBoardFile::damaged_definitions_grow_within_bounds_data()
     QTest::addRow("huge numbers: the growth refuses the tile count")
         << QByteArray("BOARD_BEGIN\nHuge END\n6,99999999999999999999,99999999999,1e999,"
                       "-99999999999,99999999999\n99999999999999999999,-1\n-1\n-1\n-1\n")
-        << QStringLiteral("^Board \" Huge\" asks for \\d+ tiles; at most 200000 can be grown\\.$");
+        << QStringLiteral("^Board \" Huge\" asks for \\d+ tiles; at most 20000 can be grown\\.$");
     QTest::addRow("negative counts: the centre alone holds no piece")
         << QByteArray("BOARD_BEGIN\nNegative END\n6,-5,-3,-1,-2,-7\n-1\n-1\n-1\n-1\n")
         << QStringLiteral("^Board \" Negative\" is too small to hold every piece around its "

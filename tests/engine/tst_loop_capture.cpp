@@ -36,9 +36,10 @@ void Sort_by_angle_around(QList<Tile*>* tiles, QPointF centre)
     });
 }
 
+// The interior key of a loop that would capture these tiles.
 QString Key_of(QList<Tile*> tiles)
 {
-    std::sort(tiles.begin(), tiles.end(), RenderArea::TileIdSort);
+    std::sort(tiles.begin(), tiles.end(), [](const Tile* a, const Tile* b) { return a->id > b->id; });
     QStringList ids;
     for (const Tile* tile : tiles)
         ids << QString::number(tile->id);
@@ -844,7 +845,7 @@ void TestLoopCapture::same_position_in_two_processes()
         child.start(QCoreApplication::applicationFilePath(),
                     {QStringLiteral("position_digest_in_child")});
         QVERIFY(child.waitForStarted());
-        if (!child.waitForFinished(30000)) {
+        if (!child.waitForFinished(10000)) {
             // The sound cache of the multimedia module can deadlock in its exit
             // handler; the digest is written by then, and is what this test is about.
             qWarning("the child process did not exit; stopping it");

@@ -6,6 +6,8 @@
 #include <QQueue>
 #include <QSemaphore>
 
+#include <algorithm>
+
 #include "frontend/renderarea.h"
 
 namespace {
@@ -167,11 +169,17 @@ void TestTilingGrowth::grown_tiling_invariants()
     Verify_tiling_invariants(area);
 
     // No two tiles share a centre: distinct centres are at least one adjacent-centre
-    // distance apart, far more than a pixel.
-    for (int i = 0; i < area.tiles.size(); ++i)
-        for (int j = i + 1; j < area.tiles.size(); ++j)
-            QVERIFY2(QLineF(area.tiles[i]->center, area.tiles[j]->center).length() > 1.0,
-                     qPrintable(QStringLiteral("tiles %1 and %2 share a centre").arg(i).arg(j)));
+    // distance apart, far more than a pixel. Swept in x order, so only tiles less
+    // than a pixel apart in x are compared.
+    QList<const Tile*> by_x(area.tiles.cbegin(), area.tiles.cend());
+    std::sort(by_x.begin(), by_x.end(),
+              [](const Tile* a, const Tile* b) { return a->center.x() < b->center.x(); });
+    for (int i = 0; i < by_x.size(); ++i)
+        for (int j = i + 1; j < by_x.size() && by_x[j]->center.x() - by_x[i]->center.x() < 1.0; ++j)
+            QVERIFY2(QLineF(by_x[i]->center, by_x[j]->center).length() > 1.0,
+                     qPrintable(QStringLiteral("tiles %1 and %2 share a centre")
+                                    .arg(by_x[i]->id)
+                                    .arg(by_x[j]->id)));
 }
 
 void TestTilingGrowth::first_expansion_of_the_centre_tile_data()

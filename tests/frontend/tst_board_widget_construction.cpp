@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QAudioDevice>
+#include <QMediaDevices>
 #include <QSoundEffect>
 
 #include "frontend/login_register_dialog.h"
@@ -143,6 +145,11 @@ void TestBoardWidgetConstruction::seek_dialog_offers_hex_then_quad_and_rank_1600
 void TestBoardWidgetConstruction::sounds_are_loaded_from_the_sounds_directory()
 {
     RenderArea area;
+    if (QMediaDevices::audioOutputs().isEmpty()) {
+        // No device to play on: the game runs silently, with no sound objects at all.
+        QVERIFY(!area.begin_sound && !area.piece_sound && !area.capture_sound && !area.end_sound);
+        QSKIP("no audio output on this machine: the sources cannot be checked");
+    }
     QVERIFY(area.begin_sound && area.piece_sound && area.capture_sound && area.end_sound);
     // Owned without being children, so the widget's destructor has to free them.
     QCOMPARE(area.begin_sound->parent(), nullptr);

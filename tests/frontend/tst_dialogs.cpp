@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -45,6 +46,7 @@ private slots:
     void initTestCase();
     void login_fields_limit_and_hide_what_is_typed();
     void login_return_accepts_and_play_offline_rejects();
+    void login_labels_fit_their_boxes();
     void seek_form_ranges_and_texts();
     void board_list_follows_the_board_type_data();
     void board_list_follows_the_board_type();
@@ -94,6 +96,17 @@ void TestDialogs::login_return_accepts_and_play_offline_rejects()
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
     // Nothing is reset when the dialog is cancelled.
     QCOMPARE(dialog.email_edit->text(), QStringLiteral("ann@example.org"));
+}
+
+void TestDialogs::login_labels_fit_their_boxes()
+{
+    LoginRegisterDialog dialog;
+    for (QLabel* label : {dialog.label_2, dialog.label_4, dialog.label_3, dialog.label}) {
+        const QFontMetrics metrics(label->font());
+        QVERIFY2(metrics.height() <= label->height() + 2, qPrintable(label->text()));
+        QVERIFY2(metrics.horizontalAdvance(label->text()) <= label->width(),
+                 qPrintable(label->text()));
+    }
 }
 
 void TestDialogs::seek_form_ranges_and_texts()

@@ -59,6 +59,8 @@ private slots:
     void the_drop_flag_follows_a_turn_at_once();
     void who_may_pick_up_a_piece_data();
     void who_may_pick_up_a_piece();
+    void a_drop_after_the_turn_has_passed_on_goes_home_data();
+    void a_drop_after_the_turn_has_passed_on_goes_home();
     void a_pile_gives_its_first_piece();
     void holding_the_down_arrow_scrolls_and_the_reset_square_restores();
     void dragging_the_tray_scrolls_it();
@@ -347,14 +349,21 @@ void TestInput::who_may_pick_up_a_piece_data()
     QTest::addColumn<int>("to_move");
     QTest::addColumn<int>("tray_seat");
     QTest::addColumn<bool>("picked");
-    QTest::newRow("offline, the mover's piece") << false << -1 << 0 << 0 << true;
-    QTest::newRow("offline, the other seat's piece") << false << -1 << 0 << 1 << false;
-    QTest::newRow("offline, seat 1 to move picks its own") << false << -1 << 1 << 1 << true;
-    QTest::newRow("offline, seat 1 to move, seat 0's piece") << false << -1 << 1 << 0 << false;
-    QTest::newRow("online, own turn, own piece") << true << 0 << 0 << 0 << true;
-    QTest::newRow("online, own turn, the opponent's tray") << true << 0 << 0 << 1 << false;
-    QTest::newRow("online, opponent's turn, the opponent's tray") << true << 0 << 1 << 1 << false;
-    QTest::newRow("online, opponent's turn, own tray") << true << 0 << 1 << 0 << false;
+    QTest::addColumn<int>("state");
+    const int playing = GAME_PLAYING;
+    QTest::newRow("offline, the mover's piece") << false << -1 << 0 << 0 << true << playing;
+    QTest::newRow("offline, the other seat's piece") << false << -1 << 0 << 1 << false << playing;
+    QTest::newRow("offline, seat 1 to move picks its own") << false << -1 << 1 << 1 << true << playing;
+    QTest::newRow("offline, seat 1 to move, seat 0's piece")
+        << false << -1 << 1 << 0 << false << playing;
+    QTest::newRow("online, own turn, own piece") << true << 0 << 0 << 0 << true << playing;
+    QTest::newRow("online, own turn, the opponent's tray") << true << 0 << 0 << 1 << false << playing;
+    QTest::newRow("online, opponent's turn, the opponent's tray")
+        << true << 0 << 1 << 1 << false << playing;
+    QTest::newRow("online, opponent's turn, own tray") << true << 0 << 1 << 0 << false << playing;
+    QTest::newRow("offline, the game is over") << false << -1 << 0 << 0 << false
+                                                << int(GAME_FINISHED);
+    QTest::newRow("offline, a review") << false << -1 << 0 << 0 << false << int(GAME_REVIEWING);
 }
 
 void TestInput::who_may_pick_up_a_piece()
@@ -364,7 +373,9 @@ void TestInput::who_may_pick_up_a_piece()
     QFETCH(int, to_move);
     QFETCH(int, tray_seat);
     QFETCH(bool, picked);
+    QFETCH(int, state);
     Start_game(*area);
+    area->game_state = state;
     area->logged_in = logged_in;
     area->local_seat = local_seat;
     area->player_to_move = to_move;
@@ -374,11 +385,46 @@ void TestInput::who_may_pick_up_a_piece()
     QTest::mousePress(area, Qt::LeftButton, {}, press);
     QCOMPARE(area->dragging, picked);
     QCOMPARE(area->dragged_piece, picked ? piece : nullptr);
-    // A tray that is not the mover's, or not this client's, does not scroll either.
-    if (!picked)
+    // In play, a tray that is not the mover's, or not this client's, does not scroll
+    // either; after the game the mover's tray still scrolls, for looking at it.
+    if (!picked && state == GAME_PLAYING)
         QVERIFY(!area->tray_scrolling);
     QTest::mouseRelease(area, Qt::LeftButton, {}, press);
     QVERIFY(area->moves.isEmpty());
+}
+
+void TestInput::a_drop_after_the_turn_has_passed_on_goes_home_data()
+{
+    QTest::addColumn<int>("players");
+    QTest::addColumn<int>("forced");
+    QTest::newRow("three players: the clock passed the seat for the rest of the game")
+        << 3 << int(MOVE_PASS_ALL);
+    QTest::newRow("two players: the clock resigned the seat and ended the game")
+        << 2 << int(MOVE_RESIGN);
+}
+
+void TestInput::a_drop_after_the_turn_has_passed_on_goes_home()
+{
+    QFETCH(int, players);
+    QFETCH(int, forced);
+    area->player_count = players;
+    Start_game(*area);
+    TilingSequence* piece = First_unplaced(*area, 0);
+    QTest::mousePress(area, Qt::LeftButton, {}, Tray_point_of(*area, piece, 0));
+    Tile* target = Hover_until(*area, [this] { return area->drop_allowed; });
+    QVERIFY(target);
+
+    // What the clock does when the mover's time runs out during the drag.
+    area->Game_make_next_move(New_move_without_piece(0, Move_kind(forced)), true, true);
+    QVERIFY(area->player_to_move != 0 || area->game_state == GAME_FINISHED);
+    QTest::mouseMove(area, Widget_point_of(*area, target));
+    QTest::mouseRelease(area, Qt::LeftButton, {}, Widget_point_of(*area, target));
+
+    QCOMPARE(area->moves.size(), 1);
+    QVERIFY(!piece->placed_on);
+    QVERIFY(!target->piece);
+    QVERIFY(!area->dragging);
+    QCOMPARE(piece->rotation, 0);
 }
 
 void TestInput::a_pile_gives_its_first_piece()

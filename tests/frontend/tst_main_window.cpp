@@ -74,6 +74,7 @@ private slots:
     void hidden_information_labels_still_take_their_texts();
     void set_controls_does_nothing_with_designer_mode_off();
     void clicking_a_player_selects_that_player();
+    void designer_controls_change_and_regrow_the_working_board();
 
 private:
     MainWindow* window = nullptr;
@@ -302,6 +303,24 @@ void TestMainWindow::clicking_a_player_selects_that_player()
     // A cell without an id selects nobody and keeps the selection.
     emit window->players_view->clicked(window->players_model->index(0, 1));
     QCOMPARE(window->render_area->selected_player_id, 7);
+}
+
+void TestMainWindow::designer_controls_change_and_regrow_the_working_board()
+{
+    // Built and connected in every mode, though only laid out in designer mode.
+    RenderArea* area = window->render_area;
+    area->widget_rect = QRect(0, 0, 1000, 700);
+    area->board_rect = QRect(0, 0, 700, 700);
+    window->tiles_count_spin->setValue(120);
+    QCOMPARE(area->current_board->tiles_count, 120);
+    const qsizetype smaller = area->tiles.size();
+    QVERIFY(smaller > 0);
+    window->tiles_count_spin->setValue(400);
+    QVERIFY(area->tiles.size() > smaller);
+    window->tiles_omit_max_steps_spin->setValue(2);
+    QCOMPARE(area->current_board->tiles_omit_max_steps, 2);
+    window->tiles_omit_max_distance_spin->setValue(250.5);
+    QCOMPARE(area->current_board->tiles_omit_max_distance, 250.5f);
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -8,6 +8,7 @@
 #include <QIcon>
 #include <QPainter>
 
+#include "engine/player_move.h"
 #include "engine/tiling_sequence.h"
 #include "frontend/renderarea.h"
 
@@ -24,7 +25,8 @@ QImage Render(RenderArea& area)
     return image;
 }
 
-void Start_game(RenderArea& area, int shape, int rings, int copies = 1)
+// False when the game did not start as a painting test needs it.
+bool Start_game(RenderArea& area, int shape, int rings, int copies = 1)
 {
     // A widget that is never shown keeps its resize pending until it is first
     // rendered: rendering now lays it out before the board is grown, and later
@@ -35,11 +37,11 @@ void Start_game(RenderArea& area, int shape, int rings, int copies = 1)
     area.current_board->tiles_count = 1000;
     area.current_board->tiling_size = rings;
     area.current_board->large_piece_copies = copies;
-    QVERIFY(area.Generate_tiling_and_player_pieces(false));
-    QCOMPARE(area.game_state, int(GAME_PLAYING));
-    QVERIFY(!area.player_pieces[0].isEmpty());
+    if (!area.Generate_tiling_and_player_pieces(false) || area.game_state != GAME_PLAYING ||
+        area.player_pieces[0].isEmpty())
+        return false;
     // The board zooms in from a tiny radius; tiles are looked at full size.
-    QTRY_VERIFY(!area.board_appearance_running);
+    return QTest::qWaitFor([&area] { return !area.board_appearance_running; });
 }
 
 // Every board tile free and uncovered, so that a test sets only what it looks at.
@@ -187,7 +189,7 @@ void TestPainting::nothing_but_background_without_a_game()
     RenderArea area;
     area.resize(widget_size);
     if (grown) {
-        Start_game(area, SHAPE_HEX, 8);
+        QVERIFY(Start_game(area, SHAPE_HEX, 8));
         area.game_state = GAME_NONE;
     }
     const QImage image = Render(area);
@@ -228,7 +230,7 @@ void TestPainting::tile_fill_by_state()
     QFETCH(QColor, expected);
 
     RenderArea area;
-    Start_game(area, SHAPE_HEX, 8);
+    QVERIFY(Start_game(area, SHAPE_HEX, 8));
     Clear_board(area);
     TilingSequence* piece = area.player_pieces[0].first();
     Tile* tile = area.tiles[10];
@@ -252,7 +254,7 @@ void TestPainting::one_outline_around_each_piece()
 {
     QFETCH(int, shape);
     RenderArea area;
-    Start_game(area, shape, 6);
+    QVERIFY(Start_game(area, shape, 6));
     Clear_board(area);
     TilingSequence* first = area.player_pieces[0][0];
     TilingSequence* second = area.player_pieces[0][1];
@@ -291,7 +293,7 @@ void TestPainting::drag_target_dark_gray_only_when_legal()
     QFETCH(bool, allowed);
     QFETCH(QColor, expected);
     RenderArea area;
-    Start_game(area, SHAPE_HEX, 8);
+    QVERIFY(Start_game(area, SHAPE_HEX, 8));
     Clear_board(area);
 
     // The piece is held far from its target, so that it does not cover the tile.
@@ -311,7 +313,7 @@ void TestPainting::drag_target_dark_gray_only_when_legal()
 void TestPainting::capturing_pieces_gray_during_the_delay()
 {
     RenderArea area;
-    Start_game(area, SHAPE_HEX, 8);
+    QVERIFY(Start_game(area, SHAPE_HEX, 8));
     Clear_board(area);
     TilingSequence* capturing = area.player_pieces[0][0];
     TilingSequence* other = area.player_pieces[0][1];
@@ -348,7 +350,7 @@ void TestPainting::game_over_phases()
     QFETCH(QColor, captured);
 
     RenderArea area;
-    Start_game(area, SHAPE_HEX, 8);
+    QVERIFY(Start_game(area, SHAPE_HEX, 8));
     Clear_board(area);
     area.game_state = GAME_FINISHED;
     Tile* winner_covered = area.tiles[30];
@@ -385,7 +387,7 @@ void TestPainting::antialiasing_by_shape()
     QFETCH(int, shape);
     QFETCH(bool, antialiased);
     RenderArea area;
-    Start_game(area, shape, 6);
+    QVERIFY(Start_game(area, shape, 6));
     Clear_board(area);
 
     // Around the centre tile only white fills and black outlines are drawn: any
@@ -406,7 +408,7 @@ void TestPainting::antialiasing_by_shape()
 void TestPainting::board_centre_follows_the_pan()
 {
     RenderArea area;
-    Start_game(area, SHAPE_QUAD, 6);
+    QVERIFY(Start_game(area, SHAPE_QUAD, 6));
     Clear_board(area);
     area.center_tile->state = TILE_PLAYER_2;
 
@@ -442,7 +444,7 @@ void TestPainting::stack_count()
 
     // Three copies of each large piece: the tray begins with a stack of three.
     RenderArea area;
-    Start_game(area, SHAPE_HEX, 8, 3);
+    QVERIFY(Start_game(area, SHAPE_HEX, 8, 3));
     QList<TilingSequence*>& tray = area.player_pieces[0];
     QCOMPARE(tray[0]->sort_key, tray[2]->sort_key);
     QVERIFY(tray[3]->sort_key != tray[0]->sort_key);
@@ -450,8 +452,9 @@ void TestPainting::stack_count()
     QCOMPARE(tray[2]->bounding_box, box);
 
     if (played) {
-        tray[0]->placed_on = area.center_tile;
-        area.Move_player_pieces();
+        PlayerMove move{0, tray[0]->id, 0, 0, area.center_tile->id, false, false, false};
+        area.Game_make_next_move(&move, false, false);
+        QCOMPARE(tray[0]->placed_on, area.center_tile);
     }
     if (one_dragged) {
         area.dragged_piece = tray[0];
@@ -492,7 +495,7 @@ void TestPainting::arrows_exactly_when_flagged()
     QFETCH(bool, down);
 
     RenderArea area;
-    Start_game(area, SHAPE_HEX, 8);
+    QVERIFY(Start_game(area, SHAPE_HEX, 8));
     area.tray_scroll_offset[0] = scroll;
     area.player_to_move = 1;  // seat 0's column white, the arrows' background
     const QImage image = Render(area);
@@ -539,7 +542,7 @@ void TestPainting::seat_to_move_highlighted()
     QFETCH(int, state);
     QFETCH(bool, highlighted);
     RenderArea area;
-    Start_game(area, SHAPE_HEX, 8);
+    QVERIFY(Start_game(area, SHAPE_HEX, 8));
     area.game_state = state;
     area.player_to_move = 1;
     const QImage image = Render(area);
@@ -567,7 +570,7 @@ void TestPainting::name_line_rating_only_online()
 {
     QFETCH(bool, online);
     RenderArea area;
-    Start_game(area, SHAPE_HEX, 8);
+    QVERIFY(Start_game(area, SHAPE_HEX, 8));
     area.logged_in = online;
     area.player_names[1] = QStringLiteral("Ada");
     area.player_ratings[1] = 1732;
@@ -601,7 +604,7 @@ void TestPainting::clock_only_while_playing()
     QFETCH(int, state);
     QFETCH(bool, shown);
     RenderArea area;
-    Start_game(area, SHAPE_HEX, 8);
+    QVERIFY(Start_game(area, SHAPE_HEX, 8));
     area.game_state = state;
     area.player_names[1].clear();  // its descenders reach into the clock's box
     area.clock_texts[1] = QStringLiteral("04:37");
@@ -642,7 +645,7 @@ void TestPainting::status_icon_priority()
     QFETCH(QString, icon);
 
     RenderArea area;
-    Start_game(area, SHAPE_HEX, 8);
+    QVERIFY(Start_game(area, SHAPE_HEX, 8));
     area.passed[1] = passed;
     area.passed_all[1] = passed_all;
     area.resigned[1] = resigned;

@@ -1,0 +1,172 @@
+// Cost of the capture after one move (loop search, capture rules, interior floods)
+// on the largest boards, in positions built to make the path search work hardest:
+// paths run over neutral tiles and the mover's covered tiles, so those are what the
+// positions are made of. The capture runs inside the handling of one move in the
+// GUI thread.
+#include <QtTest>
+
+#include "frontend/renderarea.h"
+
+namespace {
+
+enum Position_kind {
+    ALL_NEUTRAL,        // every tile neutral but the placed piece
+    NEUTRAL_HOLES,      // neutral with scattered free holes, mover chains through it
+    MOVER_HOLES,        // every tile the mover's covered tile but scattered free holes
+    MIDGAME,            // a neutral rim, two fifths mover, one fifth opponent, rest free
+};
+
+}  // namespace
+
+class BenchCaptureTerritory : public QObject {
+    Q_OBJECT
+
+private slots:
+    void capture_territory_data();
+    void capture_territory();
+
+private:
+    static void Build_position(RenderArea& area, int kind);
+};
+
+void BenchCaptureTerritory::capture_territory_data()
+{
+    QTest::addColumn<int>("shape");
+    QTest::addColumn<int>("tiling_size");
+    QTest::addColumn<int>("kind");
+
+    const struct {
+        const char* name;
+        int shape;
+        int tiling_size;
+    } boards[] = {
+        {"Hex Large (397 tiles)", 6, 11},
+        {"Quad Large (529 tiles)", 4, 11},
+        {"Tri Huge", 3, 5},
+        {"hex 1000/20 (1001 tiles)", 6, 20},
+        {"quad 1000/15 (961 tiles)", 4, 15},
+        {"tri 1000/8 (1002 tiles)", 3, 8},
+    };
+    const struct {
+        const char* name;
+        int kind;
+    } kinds[] = {
+        {"all neutral", ALL_NEUTRAL},
+        {"neutral, free holes, mover chains", NEUTRAL_HOLES},
+        {"mover everywhere, free holes", MOVER_HOLES},
+        {"mid-game, neutral rim", MIDGAME},
+    };
+    for (const auto& board : boards)
+        for (const auto& kind : kinds)
+            QTest::addRow("%s, %s", board.name, kind.name)
+                << board.shape << board.tiling_size << kind.kind;
+}
+
+void BenchCaptureTerritory::Build_position(RenderArea& area, int kind)
+{
+    const QList<TilingSequence*>& mover_pieces = area.player_pieces[0];
+    int next_piece = 0;
+    const auto cover = [&](Tile* tile) {
+        tile->state = TILE_PLAYER_1;
+        tile->piece = mover_pieces[next_piece / 3 % mover_pieces.size()];
+        tile->piece->placed_on = tile;
+        ++next_piece;
+    };
+
+    for (Tile* tile : std::as_const(area.tiles)) {
+        tile->piece = nullptr;
+        tile->state = TILE_NEUTRAL;
+    }
+    if (kind == MIDGAME) {
+        // A fixed pseudo-random position: the same on every run.
+        quint32 seed = 12345;
+        const auto next_random = [&seed] {
+            seed = seed * 1103515245u + 12345u;
+            return (seed >> 16) % 100;
+        };
+        const QList<TilingSequence*>& opponent_pieces = area.player_pieces[1];
+        int next_opponent = 0;
+        for (Tile* tile : std::as_const(area.tiles)) {
+            const quint32 roll = next_random();
+            if (tile->Tile_is_border()) {
+                tile->state = TILE_NEUTRAL;
+            } else if (roll < 40) {
+                cover(tile);
+            } else if (roll < 60) {
+                tile->state = TILE_PLAYER_2;
+                tile->piece = opponent_pieces[next_opponent / 3 % opponent_pieces.size()];
+                tile->piece->placed_on = tile;
+                ++next_opponent;
+            } else {
+                tile->state = TILE_FREE;
+            }
+        }
+    } else if (kind != ALL_NEUTRAL) {
+        // Free holes, no two adjacent and off the rim, so every hole is a small
+        // interior of its own; the rest carries the walls.
+        for (Tile* tile : std::as_const(area.tiles)) {
+            if (tile->id % 3 != 1 || tile->Tile_is_border())
+                continue;
+            bool lonely = true;
+            for (const Tile* next : tile->neighbors)
+                if (next && next->state == TILE_FREE)
+                    lonely = false;
+            if (lonely)
+                tile->state = TILE_FREE;
+        }
+        for (Tile* tile : std::as_const(area.tiles))
+            if (tile->state == TILE_NEUTRAL
+                && (kind == MOVER_HOLES || (tile->id % 2 == 0 && !tile->Tile_is_border())))
+                cover(tile);
+    }
+    // The placed piece: the centre tile and two of its neighbours.
+    Tile* centre = area.tiles.at(0);
+    for (Tile* tile : {centre, centre->neighbors[0], centre->neighbors[1]})
+        if (tile)
+            cover(tile);
+    area.Determine_if_tiling_perimeter_is_neutral();
+    area.player_to_move = 0;
+    area.hover_tile = centre;
+    area.hover_tile_index = centre->id;
+}
+
+void BenchCaptureTerritory::capture_territory()
+{
+    QFETCH(int, shape);
+    QFETCH(int, tiling_size);
+    QFETCH(int, kind);
+
+    RenderArea area;
+    area.current_board->shape = shape;
+    area.current_board->tiles_count = 1000;
+    area.current_board->tiling_size = tiling_size;
+    area.board_rect = QRect(0, 0, 800, 600);
+    QVERIFY(area.Generate_tiling_and_player_pieces(false));
+    area.game_state = GAME_PLAYING;
+
+    Build_position(area, kind);
+    QVector<int> states;
+    QVector<TilingSequence*> covering;
+    for (const Tile* tile : std::as_const(area.tiles)) {
+        states.append(tile->state);
+        covering.append(tile->piece);
+    }
+
+    qsizetype loops = 0;
+    QBENCHMARK {
+        // Each run starts from the same position; restoring it is a pass over the
+        // tiles, small beside the search.
+        for (qsizetype i = 0; i < area.tiles.size(); ++i) {
+            area.tiles[i]->state = states[i];
+            area.tiles[i]->piece = covering[i];
+        }
+        for (TilingSequence* piece : std::as_const(area.player_pieces[0]))
+            piece->recapture_protected = false;
+        area.Capture_territory();
+        loops = area.path_loops.size();
+    }
+    qInfo("%lld tiles, %lld loops recorded", qlonglong(area.tiles.size()), qlonglong(loops));
+}
+
+QTEST_MAIN(BenchCaptureTerritory)
+#include "bench_capture_territory.moc"
