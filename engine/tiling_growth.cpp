@@ -198,10 +198,22 @@ void RenderArea::Run_steps_after_growth(bool in_thread)
     if (!designer_mode)
         Move_player_pieces();
 
-    if (!board_appearance_running)
+    if (!board_appearance_running) {
         Resize_board();
+    } else {
+        // A zoom-in of the previous board still runs and goes on to its target; the
+        // new board is fitted all the same (otherwise it would have no index and
+        // could not be played), and the running zoom-in grows to the new fit.
+        const float zooming_radius = board_tile_radius;
+        Resize_board();
+        target_board_tile_radius = board_tile_radius;
+        board_tile_radius = zooming_radius;
+        Define_board_tile_polygons();
+    }
 
-    Calculate_radii_and_steps_to_center_tile();
+    // Distances in units of the fitted radius, also while a zoom-in is under way.
+    Calculate_radii_and_steps_to_center_tile(board_appearance_running ? target_board_tile_radius
+                                                                      : board_tile_radius);
 
     tiling_busy = false;
     tiling_stop = true;

@@ -44,6 +44,7 @@ private slots:
     void a_review_shows_its_buttons_instead_of_the_seat_buttons();
     void reset_stops_capture_and_game_over_but_not_the_zoom_in();
     void a_game_begun_during_the_zoom_in_gets_no_second_one();
+    void a_board_grown_during_the_zoom_in_is_fitted_all_the_same();
     void review_ended_by_the_rule_is_scored_once_data();
     void review_ended_by_the_rule_is_scored_once();
     void next_move_past_the_end_does_nothing();
@@ -176,6 +177,39 @@ void TestGameLifeCycle::a_game_begun_during_the_zoom_in_gets_no_second_one()
     QCOMPARE(area.target_board_tile_radius, target);
     Finish_zoom_in(area);
     QCOMPARE(area.board_tile_radius, target);
+}
+
+void TestGameLifeCycle::a_board_grown_during_the_zoom_in_is_fitted_all_the_same()
+{
+    RenderArea area;
+    area.widget_rect = QRect(0, 0, 1000, 700);
+    area.board_rect = QRect(0, 0, 700, 700);
+    QVERIFY(area.Generate_tiling_and_player_pieces(false));
+    Invoke(area, "Timer_animating_board_appearance");
+    QVERIFY(area.board_appearance_running);
+    const float small_board_fit = area.target_board_tile_radius;
+
+    // A larger board, so that its fit differs from the running zoom-in's target.
+    area.current_board->tiling_size = 12;
+    QVERIFY(area.Generate_tiling_and_player_pieces(false));
+    QVERIFY(area.partition_tree);
+    QVERIFY(area.target_board_tile_radius < small_board_fit);
+    Finish_zoom_in(area);
+    const float fitted = area.board_tile_radius;
+    QCOMPARE(fitted, area.target_board_tile_radius);
+
+    // The same board grown with no zoom-in running gets the same fit and centres.
+    RenderArea fresh;
+    fresh.widget_rect = area.widget_rect;
+    fresh.board_rect = area.board_rect;
+    fresh.current_board->tiling_size = 12;
+    QVERIFY(fresh.Generate_tiling_and_player_pieces(false));
+    Finish_zoom_in(fresh);
+    QCOMPARE(fresh.board_tile_radius, fitted);
+    QCOMPARE(fresh.tiles.size(), area.tiles.size());
+    QCOMPARE(fresh.tiles.last()->center, area.tiles.last()->center);
+    QCOMPARE(fresh.tiles.last()->steps_to_center, area.tiles.last()->steps_to_center);
+    QCOMPARE(fresh.tiles.last()->radius, area.tiles.last()->radius);
 }
 
 void TestGameLifeCycle::review_ended_by_the_rule_is_scored_once_data()

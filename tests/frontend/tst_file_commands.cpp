@@ -13,6 +13,7 @@
 
 #include "engine/game_types.h"
 #include "engine/player_move.h"
+#include "tests/frontend/private_settings.h"
 #include "frontend/credential_store.h"
 #include "frontend/mainwindow.h"
 #include "frontend/memory_credential_store.h"
@@ -109,7 +110,7 @@ private:
 private slots:
     void initTestCase()
     {
-        QStandardPaths::setTestModeEnabled(true);
+        Use_private_settings();
         QSettings("QB1127", "QB1127").clear();
         CredentialStore::factory = [this]() { return new InMemoryCredentialStore(&stored_passwords); };
     }

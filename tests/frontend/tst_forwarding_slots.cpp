@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 #include <QtTest>
 
+#include "tests/frontend/private_settings.h"
 #include "frontend/credential_store.h"
 #include "frontend/mainwindow.h"
 #include "frontend/memory_credential_store.h"
@@ -36,7 +37,7 @@ private:
 private slots:
     void initTestCase()
     {
-        QStandardPaths::setTestModeEnabled(true);
+        Use_private_settings();
         QSettings("QB1127", "QB1127").clear();
         CredentialStore::factory = [this]() { return new InMemoryCredentialStore(&stored_passwords); };
     }

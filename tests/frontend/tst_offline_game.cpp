@@ -10,6 +10,7 @@
 #include <QTextEdit>
 #include <QToolBar>
 
+#include "tests/frontend/private_settings.h"
 #include "frontend/mainwindow.h"
 #include "frontend/renderarea.h"
 #include "frontend/seek_dialog.h"
@@ -29,7 +30,7 @@ void TestOfflineGame::initTestCase()
 {
     Q_INIT_RESOURCE(quorbel);
     // The user's own settings are neither read nor written.
-    QStandardPaths::setTestModeEnabled(true);
+    Use_private_settings();
     QVERIFY(QDir::setCurrent(QStringLiteral(QUORBEL_SOURCE_DIR)));
 }
 

@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 #include <QtTest>
 
+#include "tests/frontend/private_settings.h"
 #include "frontend/credential_store.h"
 #include "frontend/login_register_dialog.h"
 #include "frontend/mainwindow.h"
@@ -45,7 +46,7 @@ private:
 private slots:
     void initTestCase()
     {
-        QStandardPaths::setTestModeEnabled(true);
+        Use_private_settings();
         CredentialStore::factory = [this]() { return new InMemoryCredentialStore(&stored_passwords); };
     }
     void init()
