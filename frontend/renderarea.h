@@ -27,7 +27,7 @@
 #include <atomic>
 #include <functional>
 
-#include "engine/board_pieces_spec.h"
+#include "engine/board_definition.h"
 #include "engine/game_types.h"
 #include "engine/tile.h"
 #include "engine/tiling_partition_tree.h"

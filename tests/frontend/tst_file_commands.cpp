@@ -13,7 +13,7 @@
 
 #include "engine/game_types.h"
 #include "engine/player_move.h"
-#include "tests/frontend/private_settings.h"
+#include "tests/frontend/private_stores.h"
 #include "frontend/credential_store.h"
 #include "frontend/mainwindow.h"
 #include "frontend/memory_credential_store.h"
@@ -108,17 +108,8 @@ private:
     QHash<QString, QString> stored_passwords;
 
 private slots:
-    void initTestCase()
-    {
-        Use_private_settings();
-        QSettings("QB1127", "QB1127").clear();
-        CredentialStore::factory = [this]() { return new InMemoryCredentialStore(&stored_passwords); };
-    }
-    void cleanupTestCase()
-    {
-        QSettings("QB1127", "QB1127").clear();
-        CredentialStore::factory = nullptr;
-    }
+    void initTestCase() { Use_private_stores(&stored_passwords); }
+    void cleanupTestCase() { Release_private_stores(); }
 
     void saving_is_refused_unless_the_game_is_finished_data()
     {

@@ -7,7 +7,7 @@
 #include <QStandardPaths>
 #include <QtTest>
 
-#include "tests/frontend/private_settings.h"
+#include "tests/frontend/private_stores.h"
 #include "frontend/credential_store.h"
 #include "frontend/mainwindow.h"
 #include "frontend/memory_credential_store.h"
@@ -35,17 +35,8 @@ private:
     QHash<QString, QString> stored_passwords;
 
 private slots:
-    void initTestCase()
-    {
-        Use_private_settings();
-        QSettings("QB1127", "QB1127").clear();
-        CredentialStore::factory = [this]() { return new InMemoryCredentialStore(&stored_passwords); };
-    }
-    void cleanupTestCase()
-    {
-        QSettings("QB1127", "QB1127").clear();
-        CredentialStore::factory = nullptr;
-    }
+    void initTestCase() { Use_private_stores(&stored_passwords); }
+    void cleanupTestCase() { Release_private_stores(); }
 
     void a_sought_game_cell_asks_to_join_only_when_it_offers_it_data()
     {

@@ -10,7 +10,7 @@
 #include <QTextEdit>
 #include <QToolBar>
 
-#include "tests/frontend/private_settings.h"
+#include "tests/frontend/private_stores.h"
 #include "frontend/mainwindow.h"
 #include "frontend/renderarea.h"
 #include "frontend/seek_dialog.h"

@@ -7,7 +7,7 @@
 #include <QStandardPaths>
 #include <QtTest>
 
-#include "tests/frontend/private_settings.h"
+#include "tests/frontend/private_stores.h"
 #include "frontend/credential_store.h"
 #include "frontend/login_register_dialog.h"
 #include "frontend/mainwindow.h"
@@ -44,21 +44,13 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        Use_private_settings();
-        CredentialStore::factory = [this]() { return new InMemoryCredentialStore(&stored_passwords); };
-    }
+    void initTestCase() { Use_private_stores(&stored_passwords); }
     void init()
     {
         QSettings("QB1127", "QB1127").clear();
         stored_passwords.clear();
     }
-    void cleanupTestCase()
-    {
-        QSettings("QB1127", "QB1127").clear();
-        CredentialStore::factory = nullptr;
-    }
+    void cleanupTestCase() { Release_private_stores(); }
 
     void a_first_start_has_the_defaults()
     {
