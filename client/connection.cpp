@@ -6,9 +6,9 @@
 // UTF-16 big-endian text); every client and the server rely on exactly this form.
 #include "frontend/renderarea.h"
 
-#include <QByteArray>
-#include <QDataStream>
 #include <QTcpSocket>
+
+#include "protocol/frame.h"
 
 void RenderArea::Write_to_server(const QString& message)
 {
@@ -17,12 +17,34 @@ void RenderArea::Write_to_server(const QString& message)
     if (!connected || !socket)
         return;
 
-    QByteArray block;
-    QDataStream out(&block, QIODevice::WriteOnly);
-    out.setVersion(QDataStream::Qt_4_0);
-    out << qint64(0) << message;
-    out.device()->seek(0);
-    out << qint64(block.size() - qint64(sizeof(qint64)));
-    socket->write(block);
+    socket->write(protocol::Encode_frame(message));
     last_sent_time.restart();
 }
+
+void RenderArea::Connect_to_server()
+{
+    // Connecting comes with the client core.
+}
+
+void RenderArea::Disconnect_from_server()
+{
+    // The orderly disconnection comes with the client core.
+}
+
+void RenderArea::Timer_disconnect() {}
+
+void RenderArea::Server_connected() {}
+
+void RenderArea::Server_disconnected() {}
+
+void RenderArea::Monitor_socket_state(QAbstractSocket::SocketState socketState)
+{
+    Q_UNUSED(socketState);
+}
+
+void RenderArea::Display_client_server_error(QAbstractSocket::SocketError socketError)
+{
+    Q_UNUSED(socketError);
+}
+
+void RenderArea::Read_from_server() {}

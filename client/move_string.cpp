@@ -28,3 +28,10 @@ QString RenderArea::Get_player_move_as_string(const PlayerMove* move) const
                       .arg(move->rotation)
                       .arg(move->board_tile);
 }
+
+PlayerMove* RenderArea::Get_player_move_from_string(const QString& text) const
+{
+    // Decoding comes with the client core.
+    Q_UNUSED(text);
+    return nullptr;
+}

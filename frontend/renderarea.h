@@ -9,6 +9,7 @@
 // changes the growth or dealing order breaks online play and saved games.
 #pragma once
 
+#include <QAbstractSocket>
 #include <QColor>
 #include <QElapsedTimer>
 #include <QHash>
@@ -48,6 +49,7 @@ class QTableView;
 class QTcpSocket;
 class QTextEdit;
 class QTimer;
+class QDialog;
 class LoginRegisterDialog;
 class SeekDialog;
 class TilingSequence;
@@ -252,15 +254,32 @@ public:
     bool Save_game(const QString& file_name);
     void Load_game(const QString& file_name);
 
-    // ---- Connection (client/connection.cpp) -------------------------------------
+    // ---- Connection and framing (client/connection.cpp) -------------------------
     void Write_to_server(const QString& message);
+    void Connect_to_server();
+    void Disconnect_from_server();
+
+    // ---- Server message dispatcher (client/dispatcher.cpp) ----------------------
+    void Handle_server_message(const QString& message);
 
     // ---- Move string (client/move_string.cpp) -----------------------------------
     QString Get_player_move_as_string(const PlayerMove* move) const;
+    // A new move owned by the caller, or null when the text gives no move.
+    PlayerMove* Get_player_move_from_string(const QString& text) const;
 
+    // ---- Lobby tables (client/lobby.cpp) ----------------------------------------
+    void Add_remove_game(bool add, bool sought, int id, const QString& text);
+    void Add_remove_player(bool add, int key, int id, const QString& text);
+    void Request_players_list();
+    void Request_sought_games_list();
+    void Request_active_games_list();
+    void Empty_sought_games_table();
+    void Empty_active_games_table();
+    void Empty_players_table();
     // ---- Lobby: joining and observing (client/lobby.cpp) ------------------------
     void Sought_game_selected(int id, int seat);
     void Active_game_selected(int id);
+    void Observe_active_game();
 
     // ---- Login and logout (client/login.cpp) ------------------------------------
     void Login_or_register();
@@ -307,6 +326,21 @@ public:
     // returns at once: loading goes on, as it should, while the box is up.
     std::function<void(QWidget* parent, const QString& title, const QString& text)>
         report_warning = Show_warning_box;
+    // The modal boxes that block until the user closes them (the server's
+    // "message", the login results, the client's information boxes) go through
+    // these hooks, so that a test answers them in place of a user. The defaults are
+    // the toolkit's application-modal boxes.
+    static void Show_modal_information_box(QWidget* parent, const QString& title,
+                                           const QString& text);
+    static void Show_modal_warning_box(QWidget* parent, const QString& title,
+                                       const QString& text);
+    static int Run_dialog(QDialog* dialog);
+    std::function<void(QWidget* parent, const QString& title, const QString& text)>
+        report_information = Show_modal_information_box;
+    std::function<void(QWidget* parent, const QString& title, const QString& text)>
+        report_modal_warning = Show_modal_warning_box;
+    // Runs the login dialog modally and gives its result (QDialog::Accepted or not).
+    std::function<int(QDialog* dialog)> run_login_dialog = Run_dialog;
     int client_version = 1;
     bool credentials_valid = false;
     bool disconnecting = false;
@@ -530,6 +564,7 @@ private slots:
     void Game_review_next_move();
     void Begin_game_from_tiling_thread();
     void Timer_game();
+    void Timer_disconnect();
     void Timer_animating_board_appearance();
     void Timer_animating_construction();
     void Timer_territory_capture_pieces();
@@ -548,4 +583,9 @@ private slots:
     void Player_1_abort();
     void Player_2_abort();
     void Player_3_abort();
+    void Server_connected();
+    void Server_disconnected();
+    void Monitor_socket_state(QAbstractSocket::SocketState socketState);
+    void Display_client_server_error(QAbstractSocket::SocketError socketError);
+    void Read_from_server();
 };
