@@ -27,7 +27,7 @@ void RenderArea::Seek_game()
         Load_boards();
     seek_dialog->Populate_boards();
     seek_dialog->Set_last_used_values();
-    if (seek_dialog->exec() != QDialog::Accepted)
+    if (run_seek_dialog(seek_dialog) != QDialog::Accepted)
         return;
 
     const int shape_row = seek_dialog->tile_shape_combobox->currentIndex();

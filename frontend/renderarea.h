@@ -339,8 +339,10 @@ public:
         report_information = Show_modal_information_box;
     std::function<void(QWidget* parent, const QString& title, const QString& text)>
         report_modal_warning = Show_modal_warning_box;
-    // Runs the login dialog modally and gives its result (QDialog::Accepted or not).
+    // Run the login and seek dialogs modally and give the result (QDialog::Accepted
+    // or not).
     std::function<int(QDialog* dialog)> run_login_dialog = Run_dialog;
+    std::function<int(QDialog* dialog)> run_seek_dialog = Run_dialog;
     int client_version = 1;
     bool credentials_valid = false;
     bool disconnecting = false;
