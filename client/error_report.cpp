@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QStringList>
+#include <QTcpSocket>
 
 void RenderArea::Log_exception(const QString& text)
 {
@@ -26,4 +27,8 @@ void RenderArea::Log_exception(const QString& text)
         QStringLiteral("time=") + QDateTime::currentDateTime().toString(Qt::TextDate),
         QStringLiteral("player=") + selected, game, QStringLiteral("exception=") + text};
     Write_to_server(QStringLiteral("client_error::") + report.join(QLatin1Char(',')));
+    // The event loop has ended and the program ends next: nothing else would write
+    // the report out of the socket's buffer.
+    if (socket)
+        socket->flush();
 }

@@ -10,6 +10,8 @@
 #include <QtTest>
 
 #include <QLineEdit>
+#include <QStandardItemModel>
+#include <QTextEdit>
 #include <QList>
 #include <QStringList>
 
@@ -126,9 +128,23 @@ inline void Log_in_as_ann(RenderArea& area)
     area.previous_rating = 1500;
 }
 
-// A board widget of its own with its boxes caught, and its scripted server.
+// A board widget of its own with its boxes caught, a console and the three lobby
+// models as the main window would give them, and its scripted server.
 struct Online_widget {
-    Online_widget() : area(std::make_unique<RenderArea>()) { boxes.Catch(*area); }
+    Online_widget()
+        : sought_games(0, 8), active_games(0, 8), players(0, 3), area(std::make_unique<RenderArea>())
+    {
+        const QStringList game_headers{"Time Limit", "Tiling", "Board", "Minimum Rank",
+                                       "Players", "Player 1", "Player 2", "Player 3"};
+        sought_games.setHorizontalHeaderLabels(game_headers);
+        active_games.setHorizontalHeaderLabels(game_headers);
+        players.setHorizontalHeaderLabels({"Name", "Rank", "Available"});
+        area->console = &console;
+        area->sought_games_model = &sought_games;
+        area->active_games_model = &active_games;
+        area->players_model = &players;
+        boxes.Catch(*area);
+    }
     Online_widget(const Online_widget&) = delete;
     Online_widget& operator=(const Online_widget&) = delete;
 
@@ -140,9 +156,17 @@ struct Online_widget {
     }
     QStringList Sent() { return server.Sent(); }
 
-    // In this order, so that the widget, which logs out at its end, goes first.
+    // The console lines written so far, one per line.
+    QStringList Console_lines() const { return console.toPlainText().split('\n'); }
+
+    // In this order, so that the widget, which logs out into the console and the
+    // models at its end, goes first.
     Scripted_server server;
     Boxes boxes;
+    QTextEdit console;
+    QStandardItemModel sought_games;
+    QStandardItemModel active_games;
+    QStandardItemModel players;
     std::unique_ptr<RenderArea> area;
 };
 
