@@ -69,6 +69,30 @@ void Remove_row(QHash<int, QString>* texts, QHash<int, int>* rows, QStandardItem
             --it.value();
 }
 
+// Records a new entry and gives the row that will show it: the row after the
+// last. An id already listed is recorded anew; its earlier row stays in the table.
+// -1 without a table, where only the text is kept (the departure check reads it).
+int New_row(QHash<int, QString>* texts, QHash<int, int>* rows, QStandardItemModel* model,
+            int id, const QString& text)
+{
+    texts->insert(id, text);
+    if (!model)
+        return -1;
+    const int row = model->rowCount();
+    rows->insert(id, row);
+    return row;
+}
+
+// The lobby's requests wait while a game is being played; the user is told so.
+bool Refused_during_play(RenderArea* area)
+{
+    if (area->game_state != GAME_PLAYING)
+        return false;
+    area->report_modal_warning(area, area->app_title,
+                               RenderArea::tr("You must first finish the game you are playing."));
+    return true;
+}
+
 }  // namespace
 
 const BoardPiecesSpec* RenderArea::Listed_board(qint64 position) const
@@ -130,14 +154,10 @@ void RenderArea::Add_remove_game(bool add, bool sought, int id, const QString& t
         Remove_row(&texts, &rows, model, id);
         return;
     }
-    // The departure check reads the texts, so they are kept even without a table.
-    texts.insert(id, text);
-    if (!model)
+    const int row = New_row(&texts, &rows, model, id, text);
+    if (row < 0)
         return;
     Follow_lobby_sorting(model);
-    // An id already listed is recorded anew; its earlier row stays in the table.
-    const int row = model->rowCount();
-    rows.insert(id, row);
 
     // In the sought-games table only the join cells name the game.
     const int cell_id = sought ? 0 : id;
@@ -194,12 +214,10 @@ void RenderArea::Add_remove_player(bool add, int key, int id, const QString& tex
         Remove_row(&player_texts, &player_rows, players_model, key);
         return;
     }
-    player_texts.insert(key, text);
-    if (!players_model)
+    const int row = New_row(&player_texts, &player_rows, players_model, key, text);
+    if (row < 0)
         return;
     Follow_lobby_sorting(players_model);
-    const int row = players_model->rowCount();
-    player_rows.insert(key, row);
     // Fields 0 and 1 are the key and the id; the cells follow.
     const QStringList fields = text.split(QLatin1Char(','));
     for (int f = 2; f < fields.size() && f - 2 < max_lobby_columns; ++f)
@@ -208,20 +226,16 @@ void RenderArea::Add_remove_player(bool add, int key, int id, const QString& tex
 
 void RenderArea::Sought_game_selected(int id, int seat)
 {
-    if (game_state == GAME_PLAYING) {
-        report_modal_warning(this, app_title, tr("You must first finish the game you are playing."));
+    if (Refused_during_play(this))
         return;
-    }
     Write_to_server(QStringLiteral("accept_game::") + QString::number(id) + QLatin1Char(',')
                     + QString::number(seat));
 }
 
 void RenderArea::Active_game_selected(int id)
 {
-    if (game_state == GAME_PLAYING) {
-        report_modal_warning(this, app_title, tr("You must first finish the game you are playing."));
+    if (Refused_during_play(this))
         return;
-    }
     Write_to_server(QStringLiteral("active_game_observe::") + QString::number(id));
 }
 

@@ -11,6 +11,8 @@
 
 #include <QLineEdit>
 #include <QStandardItemModel>
+#include <QTabWidget>
+#include <QTableView>
 #include <QTextEdit>
 #include <QList>
 #include <QStringList>
@@ -19,6 +21,7 @@
 #include <memory>
 
 #include "frontend/login_register_dialog.h"
+#include "frontend/mainwindow.h"
 #include "frontend/renderarea.h"
 #include "tests/engine/game_fixture.h"
 
@@ -168,6 +171,43 @@ struct Online_widget {
     QStandardItemModel active_games;
     QStandardItemModel players;
     std::unique_ptr<RenderArea> area;
+};
+
+// The main window, shown, with its board widget's boxes caught and its scripted
+// server. The settings and password stores must be the test's own.
+struct Online_window {
+    Online_window()
+    {
+        boxes.Catch(*window.render_area);
+        window.resize(1400, 900);
+        window.show();
+    }
+    bool Connect()
+    {
+        if (!QTest::qWaitForWindowExposed(&window))
+            return false;
+        const bool made = server.Connect(*window.render_area);
+        boxes.Clear();
+        return made;
+    }
+
+    // A user's click on a cell of one of the lobby's tabs (0 sought games, 1 active
+    // games, 2 players).
+    void Click_cell(int tab, int row, int column)
+    {
+        QTableView* views[] = {window.sought_games_view, window.active_games_view,
+                               window.players_view};
+        QTableView* view = views[tab];
+        window.lists_tab_widget->setCurrentIndex(tab);
+        const QModelIndex cell = view->model()->index(row, column);
+        view->scrollTo(cell);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
+    }
+
+    // In this order, so that the window goes first.
+    Scripted_server server;
+    Boxes boxes;
+    MainWindow window;
 };
 
 }  // namespace lobby_fixture

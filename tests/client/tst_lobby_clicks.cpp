@@ -6,25 +6,13 @@
 
 #include <QHash>
 #include <QSettings>
-#include <QStandardItemModel>
-#include <QTabWidget>
-#include <QTableView>
 
-#include "frontend/mainwindow.h"
 #include "tests/client/lobby_fixture.h"
 #include "tests/frontend/private_stores.h"
 
 namespace {
 
 const QString finish_first = QStringLiteral("You must first finish the game you are playing.");
-
-void Click_cell(QTabWidget* tabs, int tab, QTableView* view, int row, int column)
-{
-    tabs->setCurrentIndex(tab);
-    const QModelIndex cell = view->model()->index(row, column);
-    view->scrollTo(cell);
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
-}
 
 }  // namespace
 
@@ -96,50 +84,36 @@ private slots:
         QFETCH(QString, sent);
         QFETCH(bool, box);
 
-        lobby_fixture::Scripted_server server;
-        lobby_fixture::Boxes boxes;
-        MainWindow window;
-        RenderArea* area = window.render_area;
-        boxes.Catch(*area);
-        QVERIFY(server.Connect(*area));
+        lobby_fixture::Online_window online;
+        RenderArea* area = online.window.render_area;
+        QVERIFY(online.Connect());
         lobby_fixture::Log_in_as_ann(*area);
         // Another game first, so that the clicked one is not the only row.
         area->Add_remove_game(true, in_sought, 4, "600,x,0,1200,2,8,8,Dan,1400");
         area->Add_remove_game(true, in_sought, 5, text);
-        window.resize(1400, 900);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        // The state after showing: nothing of the game needs to be on the board.
+        // Nothing of the game needs to be on the board for the state to count.
         area->game_state = state;
-        boxes.Clear();
 
-        Click_cell(window.lists_tab_widget, in_sought ? 0 : 1,
-                   in_sought ? window.sought_games_view : window.active_games_view, 1, column);
-        QCOMPARE(server.Sent(), sent.isEmpty() ? QStringList() : QStringList{sent});
-        QCOMPARE(boxes.warnings, box ? QStringList{finish_first} : QStringList());
+        online.Click_cell(in_sought ? 0 : 1, 1, column);
+        QCOMPARE(online.server.Sent(), sent.isEmpty() ? QStringList() : QStringList{sent});
+        QCOMPARE(online.boxes.warnings, box ? QStringList{finish_first} : QStringList());
         QCOMPARE(area->game_state, state);
         area->game_state = GAME_NONE;
     }
 
     void a_click_on_a_player_selects_it_for_the_statistics()
     {
-        lobby_fixture::Scripted_server server;
-        lobby_fixture::Boxes boxes;
-        MainWindow window;
-        RenderArea* area = window.render_area;
-        boxes.Catch(*area);
-        QVERIFY(server.Connect(*area));
+        lobby_fixture::Online_window online;
+        RenderArea* area = online.window.render_area;
+        QVERIFY(online.Connect());
         lobby_fixture::Log_in_as_ann(*area);
         area->Add_remove_player(true, 3, 7, "3,7,Bob,1600,yes");
         area->Add_remove_player(true, 4, 9, "4,9,Cyd,1500,no");
-        window.resize(1400, 900);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        Click_cell(window.lists_tab_widget, 2, window.players_view, 1, 1);
+        online.Click_cell(2, 1, 1);
         QCOMPARE(area->selected_player_id, 9);
-        QCOMPARE(server.Sent(), QStringList());
+        QCOMPARE(online.server.Sent(), QStringList());
         area->Player_statistics();
-        QCOMPARE(server.Sent(), QStringList{"player_stats::9,0"});
+        QCOMPARE(online.server.Sent(), QStringList{"player_stats::9,0"});
     }
 };
 
