@@ -14,9 +14,9 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QList>
+#include <QMultiMap>
 #include <QPair>
 #include <QPersistentModelIndex>
-#include <QMultiMap>
 #include <QPoint>
 #include <QPointF>
 #include <QPolygonF>

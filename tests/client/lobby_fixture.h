@@ -111,6 +111,15 @@ public:
         return sent;
     }
 
+    // Names this server as the widget's server without connecting: the widget
+    // connects itself, and Accept takes that connection.
+    bool Aim(RenderArea& widget)
+    {
+        area = &widget;
+        return collector.Aim(widget);
+    }
+    bool Accept() { return collector.Accept(); }
+
     void Send(const QString& message) { collector.Send(message); }
 
     game_fixture::FrameCollector collector;
@@ -155,6 +164,7 @@ struct Online_widget {
     {
         const bool made = server.Connect(*area);
         boxes.Clear();
+        console.clear();
         return made;
     }
     QStringList Sent() { return server.Sent(); }

@@ -143,7 +143,7 @@ private slots:
     void not_connected_the_dialog_follows_the_connection()
     {
         Online_widget online;
-        QVERIFY(online.server.collector.Aim(*online.area));
+        QVERIFY(online.server.Aim(*online.area));
         online.boxes.answers << Type_and_accept("ann@example.org", "pw", "");
         online.area->Login_or_register();
         // Nothing now: no dialog, and nothing can be sent.
@@ -152,7 +152,7 @@ private slots:
         QVERIFY(online.boxes.information.isEmpty());
         if (online.area->socket->state() == QAbstractSocket::UnconnectedState)
             QSKIP("needs the connection to the server");
-        QVERIFY(online.server.collector.Accept());
+        QVERIFY(online.server.Accept());
         // The connection made opens the dialog, whose answer is sent.
         QTRY_COMPARE_WITH_TIMEOUT(online.boxes.dialog_runs, 1, 5000);
         QVERIFY(online.area->connected);
@@ -169,10 +169,10 @@ private slots:
     {
         QFETCH(bool, playing);
         Online_widget online;
-        if (playing)
-            QVERIFY(game_fixture::Start_game(*online.area, 2, SHAPE_HEX, 200, 3));
         QVERIFY(online.Connect());
         lobby_fixture::Log_in_as_ann(*online.area);
+        if (playing)
+            QVERIFY(game_fixture::Start_game(*online.area, 2, SHAPE_HEX, 200, 3));
         online.area->Login_or_register();
         QCOMPARE(online.boxes.information, QStringList{already_logged_in});
         QCOMPARE(online.boxes.dialog_runs, 0);
@@ -188,8 +188,8 @@ private slots:
     void the_login_command_ends_a_game_in_play_first()
     {
         Online_widget online;
-        QVERIFY(game_fixture::Start_game(*online.area, 2, SHAPE_HEX, 200, 3));
         QVERIFY(online.Connect());
+        QVERIFY(game_fixture::Start_game(*online.area, 2, SHAPE_HEX, 200, 3));
         int state_in_dialog = -1;
         online.boxes.answers << [&](LoginRegisterDialog* dialog) {
             state_in_dialog = online.area->game_state;
@@ -252,11 +252,11 @@ private slots:
         boxes.Catch(*area);
         QVERIFY(area->credentials_valid);
         QTRY_COMPARE_WITH_TIMEOUT(area->password, QString("secret"), 5000);
-        // Opening the dialog as the connection does; then the login command again.
-        boxes.answers << [](LoginRegisterDialog*) { return int(QDialog::Accepted); };
+        // Whether or not the connection opened the dialog already (with the fields
+        // filled, closed unanswered), the login command shows the remembered values.
         QVERIFY(server.Connect(*area));
-        if (boxes.dialog_runs == 0)
-            area->Login_or_register();
+        boxes.answers << [](LoginRegisterDialog*) { return int(QDialog::Accepted); };
+        area->Login_or_register();
         QCOMPARE(boxes.dialog_fields, QStringList({"ann@example.org", "secret"}));
         QVERIFY(!area->credentials_valid);
         QCOMPARE(Messages_of(server.Sent(), "login::"), QStringList{"login::1,ann@example.org,secret"});
