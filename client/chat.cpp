@@ -1,9 +1,26 @@
 // Chat lines to the players, the observers or everybody of the current game.
+// The text goes out exactly as typed: the server splits only at the first comma,
+// and the own line comes back to the console through "chat_message".
 #include "frontend/renderarea.h"
 
 void RenderArea::Send_chat_message(int target, const QString& text)
 {
-    // Sending the line to the chosen target comes with the chat.
-    Q_UNUSED(target);
-    Q_UNUSED(text);
+    // Outside a played or observed game there is nobody to talk to; nothing shows.
+    if (!logged_in || (game_state != GAME_PLAYING && game_state != GAME_OBSERVING))
+        return;
+    QString command;
+    switch (target) {
+    case CHAT_TO_PLAYERS:
+        command = QStringLiteral("chat_to_players::");
+        break;
+    case CHAT_TO_OBSERVERS:
+        command = QStringLiteral("chat_to_observers::");
+        break;
+    case CHAT_TO_ALL:
+        command = QStringLiteral("chat_to_all::");
+        break;
+    default:
+        return;  // no target the chat row offers
+    }
+    Write_to_server(command + QString::number(game_id) + QLatin1Char(',') + text);
 }

@@ -1,40 +1,245 @@
-// The lobby's two requests that a click sends: joining a sought game in a seat,
-// and observing an active game.
+// The lobby tables: the game texts and player texts that the server lists become
+// rows of the main window's three models, and are found again for removal; and the
+// two requests a click sends: joining a sought game in a seat, observing an active
+// game.
+//
+// Assumption to keep in mind: the row hashes must name the row that shows each
+// entry at every moment, also after the user sorted a table. A sort moves rows
+// without telling us, so each model's layout change re-reads the recorded rows
+// through persistent indexes taken just before it.
 #include "frontend/renderarea.h"
 
+#include <QIcon>
+#include <QPersistentModelIndex>
 #include <QStandardItemModel>
+#include <QStringList>
 
-void RenderArea::Sought_game_selected(int id, int seat)
+namespace {
+
+const QString join_text = QStringLiteral("JOIN GAME");
+const QString waiting_text = QStringLiteral("WAITING FOR PLAYER");
+const QString no_seat_text = QStringLiteral("--");
+
+// Fields of a game text that fill the fixed columns; the first, second and third
+// player's name, rating pairs start at fields 7, 10 and 13.
+constexpr int first_player_field = 6;
+constexpr int fields_per_player = 3;
+constexpr int first_player_column = 5;
+
+// One cell of a lobby table. The tables show what the server lists: a user edits
+// nothing in them.
+QStandardItem* New_cell(const QString& text, int id)
 {
-    // Sending "accept_game" for the clicked seat comes with the lobby tables.
-    Q_UNUSED(id);
-    Q_UNUSED(seat);
+    auto* item = new QStandardItem(text);
+    item->setData(id, Qt::UserRole);
+    item->setEditable(false);
+    return item;
 }
 
-void RenderArea::Active_game_selected(int id)
+QStandardItem* New_join_cell(const QString& text, int id, int seat)
 {
-    // Sending "active_game_observe" comes with the lobby tables.
-    Q_UNUSED(id);
+    QStandardItem* item = New_cell(text, id);
+    item->setData(seat, Qt::UserRole + 1);
+    return item;
 }
 
-void RenderArea::Observe_active_game() {}
+// The word the "Tiling" column shows, read from the board's name (case matters).
+QString Shape_word(const QString& board_name)
+{
+    for (const char* word : {"Tri", "Quad", "Hex"})
+        if (board_name.contains(QLatin1String(word)))
+            return QString::fromLatin1(word);
+    return QString();
+}
+
+// Removes the recorded row of `id`; an id that is not recorded removes nothing.
+void Remove_row(QHash<int, QString>* texts, QHash<int, int>* rows, QStandardItemModel* model,
+                int id)
+{
+    const auto found = rows->constFind(id);
+    if (found == rows->constEnd())
+        return;
+    const int row = found.value();
+    texts->remove(id);
+    rows->erase(found);
+    if (model && row >= 0 && row < model->rowCount())
+        model->removeRow(row);
+    for (auto it = rows->begin(); it != rows->end(); ++it)
+        if (it.value() > row)
+            --it.value();
+}
+
+// Records a new entry and gives the row that will show it: the row after the
+// last. An id already listed is recorded anew; its earlier row stays in the table.
+// -1 without a table, where only the text is kept (the departure check reads it).
+int New_row(QHash<int, QString>* texts, QHash<int, int>* rows, QStandardItemModel* model,
+            int id, const QString& text)
+{
+    texts->insert(id, text);
+    if (!model)
+        return -1;
+    const int row = model->rowCount();
+    rows->insert(id, row);
+    return row;
+}
+
+// The lobby's requests wait while a game is being played; the user is told so.
+bool Refused_during_play(RenderArea* area)
+{
+    if (area->game_state != GAME_PLAYING)
+        return false;
+    area->report_modal_warning(area, area->app_title,
+                               RenderArea::tr("You must first finish the game you are playing."));
+    return true;
+}
+
+}  // namespace
+
+const BoardPiecesSpec* RenderArea::Listed_board(qint64 position) const
+{
+    // Position 0 is the local working copy, no board the server can name.
+    if (position < 1 || position >= boards.size())
+        return nullptr;
+    return boards[int(position)];
+}
+
+QHash<int, int>* RenderArea::Lobby_rows_of(const QObject* model)
+{
+    if (!model)
+        return nullptr;
+    if (model == sought_games_model)
+        return &sought_game_rows;
+    if (model == active_games_model)
+        return &active_game_rows;
+    if (model == players_model)
+        return &player_rows;
+    return nullptr;
+}
+
+void RenderArea::Follow_lobby_sorting(QStandardItemModel* model)
+{
+    connect(model, &QAbstractItemModel::layoutAboutToBeChanged, this,
+            &RenderArea::Anchor_lobby_rows, Qt::UniqueConnection);
+    connect(model, &QAbstractItemModel::layoutChanged, this, &RenderArea::Reread_lobby_rows,
+            Qt::UniqueConnection);
+}
+
+void RenderArea::Anchor_lobby_rows()
+{
+    lobby_row_anchors.clear();
+    auto* model = qobject_cast<QStandardItemModel*>(sender());
+    const QHash<int, int>* rows = Lobby_rows_of(model);
+    if (!rows)
+        return;
+    for (auto it = rows->cbegin(); it != rows->cend(); ++it)
+        lobby_row_anchors.append({it.key(), QPersistentModelIndex(model->index(it.value(), 0))});
+}
+
+void RenderArea::Reread_lobby_rows()
+{
+    QHash<int, int>* rows = Lobby_rows_of(sender());
+    if (rows)
+        for (const auto& [id, anchor] : std::as_const(lobby_row_anchors))
+            if (anchor.isValid())
+                rows->insert(id, anchor.row());
+    lobby_row_anchors.clear();
+}
 
 void RenderArea::Add_remove_game(bool add, bool sought, int id, const QString& text)
 {
-    // The lobby rows come with the lobby tables.
-    Q_UNUSED(add);
-    Q_UNUSED(sought);
-    Q_UNUSED(id);
-    Q_UNUSED(text);
+    QHash<int, QString>& texts = sought ? sought_game_texts : active_game_texts;
+    QHash<int, int>& rows = sought ? sought_game_rows : active_game_rows;
+    QStandardItemModel* model = sought ? sought_games_model : active_games_model;
+    if (!add) {
+        Remove_row(&texts, &rows, model, id);
+        return;
+    }
+    const int row = New_row(&texts, &rows, model, id, text);
+    if (row < 0)
+        return;
+    Follow_lobby_sorting(model);
+
+    // In the sought-games table only the join cells name the game.
+    const int cell_id = sought ? 0 : id;
+    const QStringList fields = text.split(QLatin1Char(','));
+    int players = 0;
+    int creator = 0;
+    QString name;
+    for (int f = 0; f < fields.size() && f < max_lobby_columns; ++f) {
+        const QString& field = fields[f];
+        if (f == 0) {
+            model->setItem(row, 0, New_cell(QString::number(field.toInt() / 60)
+                                                + QStringLiteral(" minutes"), cell_id));
+        } else if (f == 2) {
+            // A board the boards file does not hold shows as unknown; no shape word.
+            const BoardPiecesSpec* board = Listed_board(qint64(field.toInt()) + 1);
+            model->setItem(row, 1, New_cell(board ? Shape_word(board->name) : QString(), cell_id));
+            model->setItem(row, 2, New_cell(board ? board->name : tr("Unknown board"), cell_id));
+        } else if (f >= 3 && f <= 5) {
+            model->setItem(row, f, New_cell(field, cell_id));
+            if (f == 4)
+                players = field.toInt();
+            else if (f == 5)
+                creator = field.toInt();
+        } else if (f > first_player_field && f < first_player_field + 3 * fields_per_player) {
+            const int place = (f - first_player_field) % fields_per_player;
+            const int seat = (f - first_player_field) / fields_per_player;
+            if (place == 1)
+                name = field;
+            else if (place == 2)
+                model->setItem(row, first_player_column + seat,
+                               New_cell(name + QStringLiteral(" (") + field + QLatin1Char(')'),
+                                        cell_id));
+        } else if (f >= first_player_field + 3 * fields_per_player) {
+            model->setItem(row, f, New_cell(field, cell_id));
+        }
+    }
+
+    // The seats still free offer joining, except in the player's own game.
+    const QString join = creator == player_id ? waiting_text : join_text;
+    int n = int(fields.size());
+    if (n < 10) {
+        QStandardItem* cell = New_join_cell(join, id, 1);
+        cell->setIcon(QIcon(QStringLiteral(":/images/quorbel.png")));
+        model->setItem(row, 6, cell);
+        n += 2;
+    }
+    if (n <= 12)
+        model->setItem(row, 7, New_join_cell(players > 2 ? join : no_seat_text, id, 2));
 }
 
 void RenderArea::Add_remove_player(bool add, int key, int id, const QString& text)
 {
-    Q_UNUSED(add);
-    Q_UNUSED(key);
-    Q_UNUSED(id);
-    Q_UNUSED(text);
+    if (!add) {
+        Remove_row(&player_texts, &player_rows, players_model, key);
+        return;
+    }
+    const int row = New_row(&player_texts, &player_rows, players_model, key, text);
+    if (row < 0)
+        return;
+    Follow_lobby_sorting(players_model);
+    // Fields 0 and 1 are the key and the id; the cells follow.
+    const QStringList fields = text.split(QLatin1Char(','));
+    for (int f = 2; f < fields.size() && f - 2 < max_lobby_columns; ++f)
+        players_model->setItem(row, f - 2, New_cell(fields[f], id));
 }
+
+void RenderArea::Sought_game_selected(int id, int seat)
+{
+    if (Refused_during_play(this))
+        return;
+    Write_to_server(QStringLiteral("accept_game::") + QString::number(id) + QLatin1Char(',')
+                    + QString::number(seat));
+}
+
+void RenderArea::Active_game_selected(int id)
+{
+    if (Refused_during_play(this))
+        return;
+    Write_to_server(QStringLiteral("active_game_observe::") + QString::number(id));
+}
+
+void RenderArea::Observe_active_game() {}
 
 void RenderArea::Request_players_list()
 {

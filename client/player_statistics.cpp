@@ -1,7 +1,50 @@
-// Asking the game server for the statistics of the player selected in the lobby.
+// A player's game statistics: asking the server for those of the player selected
+// in the lobby, and writing its "player_stats" answer to the console.
+//
+// Assumption to keep in mind: a record's board index is a position in `boards`
+// itself (not one past it, as in lobby rows and game descriptions).
 #include "frontend/renderarea.h"
+
+#include <QStringList>
 
 void RenderArea::Player_statistics()
 {
-    // Sending "player_stats" for the selected player comes with the statistics.
+    if (!logged_in) {
+        report_modal_warning(this, app_title, tr("You must login to view player statistics."));
+        return;
+    }
+    if (selected_player_id <= 0) {
+        report_information(this, app_title,
+                           tr("First select a player whose game statistics you want to see."));
+        return;
+    }
+    Write_to_server(QStringLiteral("player_stats::") + QString::number(selected_player_id)
+                    + QStringLiteral(",0"));
+}
+
+void RenderArea::Write_player_statistics(const QString& body)
+{
+    const QString kind = QStringLiteral("game_info_message_type2");
+    Append_console_message(kind, QString());
+    Append_console_message(kind, QStringLiteral("Statistics for selected player:"));
+
+    const QStringList parts = body.split(QStringLiteral("<>"));
+    for (int i = 0; i + 1 < parts.size(); ++i) {
+        // result >< score >< opponents >< time,shape,board >< date
+        const QStringList record = parts[i].split(QStringLiteral("><"));
+        if (record.size() < 5)
+            continue;
+        const QStringList game = record[3].split(QLatin1Char(','));
+        if (game.size() < 3)
+            continue;
+        const BoardPiecesSpec* board = Listed_board(game[2].toInt());
+        const QString board_name = board ? board->name : tr("unknown board");
+        Append_console_message(kind, QStringLiteral("* ") + record[0] + QStringLiteral(" (")
+                                         + record[1] + QStringLiteral(") against ") + record[2]
+                                         + QStringLiteral(" on [")
+                                         + QString::number(game[0].toInt() / 60)
+                                         + QStringLiteral(" min, ") + board_name
+                                         + QStringLiteral("] at ") + record[4]);
+    }
+    Append_console_message(kind, parts.last());
 }

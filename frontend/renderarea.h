@@ -15,6 +15,8 @@
 #include <QHash>
 #include <QList>
 #include <QMultiMap>
+#include <QPair>
+#include <QPersistentModelIndex>
 #include <QPoint>
 #include <QPointF>
 #include <QPolygonF>
@@ -276,6 +278,19 @@ public:
     void Empty_sought_games_table();
     void Empty_active_games_table();
     void Empty_players_table();
+    // The board the server's numbering names at this position of `boards`, or null
+    // when the boards file holds none there (position 0, the working copy, is none).
+    const BoardPiecesSpec* Listed_board(qint64 position) const;
+    // A game or player text may carry any number of fields; cells past this column
+    // are not made, so a hostile text cannot grow a table without bound.
+    static constexpr int max_lobby_columns = 64;
+    // The row records follow a user's sort: each model's layout change re-reads
+    // them from persistent indexes taken just before it.
+    QHash<int, int>* Lobby_rows_of(const QObject* model);
+    void Follow_lobby_sorting(QStandardItemModel* model);
+    void Anchor_lobby_rows();
+    void Reread_lobby_rows();
+    QList<QPair<int, QPersistentModelIndex>> lobby_row_anchors;
     // ---- Lobby: joining and observing (client/lobby.cpp) ------------------------
     void Sought_game_selected(int id, int seat);
     void Active_game_selected(int id);
@@ -296,6 +311,8 @@ public:
 
     // ---- Player statistics (client/player_statistics.cpp) -----------------------
     void Player_statistics();
+    // The console lines of the server's "player_stats" answer (its argument text).
+    void Write_player_statistics(const QString& body);
 
     // ---- Mouse and keyboard input (frontend/input.cpp) --------------------------
 protected:

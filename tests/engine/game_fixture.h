@@ -18,6 +18,7 @@
 
 #include "engine/player_move.h"
 #include "frontend/renderarea.h"
+#include "protocol/frame.h"
 
 namespace game_fixture {
 
@@ -146,6 +147,51 @@ public:
         peer = server.nextPendingConnection();
         area.connected = true;
         return peer != nullptr;
+    }
+
+    // Points the widget's own socket at this server, as a reconnection would: the
+    // socket keeps its parent and its signal connections, so whatever the widget
+    // does when a connection is made runs as it would for the real server.
+    bool Attach(RenderArea& area)
+    {
+        if (!Aim(area))
+            return false;
+        area.socket->connectToHost(area.server_host, quint16(area.server_port));
+        if (!area.socket->waitForConnected(5000) || !Accept())
+            return false;
+        area.connected = true;
+        return true;
+    }
+
+    // Listens (once) and names this server as the widget's server; the widget's
+    // socket is left unconnected.
+    bool Aim(RenderArea& area)
+    {
+        if (!server.isListening() && !server.listen(QHostAddress::LocalHost, 0))
+            return false;
+        if (!area.socket)
+            area.socket = new QTcpSocket(&area);
+        area.socket->abort();
+        area.connected = false;
+        area.server_host = QStringLiteral("127.0.0.1");
+        area.server_port = server.serverPort();
+        return true;
+    }
+
+    // Takes the connection a client made to this server.
+    bool Accept()
+    {
+        if (!server.hasPendingConnections() && !server.waitForNewConnection(5000))
+            return false;
+        peer = server.nextPendingConnection();
+        return peer != nullptr;
+    }
+
+    // Sends one message to the connected client as the game server frames it.
+    void Send(const QString& message)
+    {
+        if (peer)
+            peer->write(protocol::Encode_frame(message));
     }
 
     // Every complete frame received so far.
