@@ -19,6 +19,14 @@ QByteArray Frame_with(qint64 length, quint32 count, int body_bytes)
     return frame;
 }
 
+// Growth of the server's resident memory that a bounded server stays under. Under
+// AddressSanitizer freed memory waits in its quarantine (256 MiB at most) first.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr qint64 memory_slack_kb = 400 * 1024;
+#else
+constexpr qint64 memory_slack_kb = 64 * 1024;
+#endif
+
 }  // namespace
 
 class Hostile_input : public QObject {
@@ -100,6 +108,7 @@ private slots:
     {
         Protocol_client flooder;
         QVERIFY(flooder.Register_and_login(QStringLiteral("flooder"), server_.Port()));
+        const qint64 memory_before = server_.Resident_kilobytes();
         QByteArray flood;
         for (int i = 0; i < 10000; ++i)
             flood += protocol::Encode_frame(i % 2 ? QStringLiteral("sought_games::ALL")
@@ -108,7 +117,7 @@ private slots:
         QVERIFY(bystander_.Sync());
         QTRY_COMPARE_WITH_TIMEOUT(int(flooder.Received().count(QStringLiteral("sought_games::"))), 5000, 20000);
         QVERIFY(flooder.Sync());
-        QVERIFY(server_.Resident_kilobytes() < 200 * 1024);
+        QVERIFY(server_.Resident_kilobytes() - memory_before < memory_slack_kb);
     }
 
     void a_client_that_never_reads_is_closed()
@@ -124,14 +133,16 @@ private slots:
         const qint64 memory_before = server_.Resident_kilobytes();
         // 64 KiB a line on the wire: 1,000 lines are far more than any send queue may
         // hold. The talker reads its own copy of each line, so only the sleeper lags.
-        for (int i = 0; i < 1000 && !talker.Has(QStringLiteral("player_remove")); ++i) {
+        int lines = 0;
+        for (; lines < 1000 && !talker.Has(QStringLiteral("player_remove")); ++lines) {
             talker.Send(line);
             QVERIFY(talker.Next(QStringLiteral("chat_message")));
         }
         QVERIFY(talker.Next(QStringLiteral("player_remove")));
+        QVERIFY(lines < 1000);
         QVERIFY(talker.Sync());
         QVERIFY(bystander_.Sync());
-        QVERIFY(server_.Resident_kilobytes() - memory_before < 64 * 1024);
+        QVERIFY(server_.Resident_kilobytes() - memory_before < memory_slack_kb);
     }
 
 private:
