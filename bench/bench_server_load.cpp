@@ -12,6 +12,8 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <sys/resource.h>
 #include <vector>
 
@@ -24,6 +26,8 @@ namespace {
 constexpr int session_count = 1000;
 constexpr int game_count = 300;
 constexpr int moves_per_game = 200;
+// Threads of bots (and of echo clients), each with its own event loop.
+constexpr int bot_threads = 4;
 
 QElapsedTimer run_clock;
 qint64 Now_ns() { return run_clock.nsecsElapsed(); }
@@ -60,13 +64,57 @@ protected:
     }
 };
 
+// Clients that send a move-sized frame to the echo and the next one when it is back.
+class Ping_thread : public QThread {
+public:
+    Ping_thread(quint16 port, int count) : port_(port), count_(count) {}
+    Latencies round_trips;
+
+protected:
+    void run() override
+    {
+        const QByteArray frame = protocol::Encode_frame(QStringLiteral("player_move::123=piece,0,0,0,0,100"));
+        struct Pinger { QTcpSocket* socket = nullptr; qint64 pending = 0; qint64 sent_ns = 0; int done = 0; };
+        std::vector<Pinger> pingers(static_cast<size_t>(count_));
+        int finished_pingers = 0;
+        for (Pinger& pinger : pingers) {
+            pinger.socket = new QTcpSocket;
+            QObject::connect(pinger.socket, &QTcpSocket::readyRead, pinger.socket, [&, p = &pinger] {
+                QString message;
+                while (protocol::Read_frame(p->socket, &p->pending, &message) == protocol::Frame_result::Complete) {
+                    round_trips.ns.push_back(Now_ns() - p->sent_ns);
+                    if (++p->done < moves_per_game) {
+                        p->sent_ns = Now_ns();
+                        p->socket->write(frame);
+                    } else if (++finished_pingers == count_) {
+                        QThread::currentThread()->quit();
+                    }
+                }
+            });
+            pinger.socket->connectToHost(QStringLiteral("127.0.0.1"), port_);
+        }
+        for (Pinger& pinger : pingers)
+            pinger.socket->waitForConnected(10000);
+        for (Pinger& pinger : pingers) {
+            pinger.sent_ns = Now_ns();
+            pinger.socket->write(frame);
+        }
+        exec();
+        for (Pinger& pinger : pingers)
+            delete pinger.socket;
+    }
+
+private:
+    quint16 port_;
+    int count_;
+};
+
 struct Bot {
     QTcpSocket* socket = nullptr;
     qint64 pending = 0;
     int id = 0;
-    int game = -1;  // index into the games
+    int game = -1;  // index into the thread's games
     int seat = 0;
-    bool begun = false;
 };
 
 struct Game_run {
@@ -74,6 +122,105 @@ struct Game_run {
     int seats[2] = {-1, -1};
     qint64 sent_ns = 0;
     int moves = 0;
+};
+
+// The phases of a run; the main thread moves them on when every bot is through.
+enum Phase { phase_register, phase_seek, phase_accept, phase_play, phase_stop };
+std::atomic<int> phase{phase_register};
+std::atomic<int> bots_registered{0}, seekers_listed{0}, players_begun{0}, games_finished{0};
+
+// A share of the bots on an event loop of their own, so that the bots' side of
+// the loopback is not what the figures measure. Games pair bots of one thread.
+class Bot_thread : public QThread {
+public:
+    Bot_thread(quint16 port, int first_bot, int bot_count, int game_count)
+        : port_(port), first_bot_(first_bot), bots_(size_t(bot_count)), games_(size_t(game_count)) {}
+    Latencies relay;
+
+protected:
+    void run() override
+    {
+        relay.ns.reserve(games_.size() * moves_per_game);
+        for (size_t g = 0; g < games_.size(); ++g)
+            for (int seat = 0; seat < 2; ++seat) {
+                games_[g].seats[seat] = int(2 * g) + seat;
+                bots_[2 * g + seat].game = int(g);
+                bots_[2 * g + seat].seat = seat;
+            }
+        for (size_t i = 0; i < bots_.size(); ++i) {
+            Bot& bot = bots_[i];
+            bot.socket = new QTcpSocket;
+            QObject::connect(bot.socket, &QTcpSocket::readyRead, bot.socket, [this, i] {
+                Bot& b = bots_[i];
+                QString message;
+                while (protocol::Read_frame(b.socket, &b.pending, &message) == protocol::Frame_result::Complete)
+                    Handle(b, message);
+            });
+            bot.socket->connectToHost(QStringLiteral("127.0.0.1"), port_);
+            const int n = first_bot_ + int(i);
+            Send(bot, QStringLiteral("register::1,bot%1,bot%1,bot%1@example.org,pw%1").arg(n));
+        }
+        QTimer phases;
+        int seen = phase_register;
+        QObject::connect(&phases, &QTimer::timeout, &phases, [this, &seen] {
+            const int now = phase.load();
+            if (now == seen)
+                return;
+            seen = now;
+            if (now == phase_seek)
+                for (Game_run& game : games_)
+                    Send(bots_[size_t(game.seats[0])], QStringLiteral("seek_game::1800,Hex,0,,2"));
+            else if (now == phase_accept)
+                for (Game_run& game : games_)
+                    Send(bots_[size_t(game.seats[1])], QStringLiteral("accept_game::%1,1").arg(game.server_id));
+            else if (now == phase_play)
+                for (Game_run& game : games_)
+                    Send_move(game, 0);
+            else if (now == phase_stop)
+                QThread::currentThread()->quit();
+        });
+        phases.start(1);
+        exec();
+        for (Bot& bot : bots_)
+            delete bot.socket;
+    }
+
+private:
+    static void Send(Bot& bot, const QString& message) { bot.socket->write(protocol::Encode_frame(message)); }
+    void Send_move(Game_run& game, int seat)
+    {
+        game.sent_ns = Now_ns();
+        Send(bots_[size_t(game.seats[seat])],
+             QStringLiteral("player_move::%1=piece,%2,0,0,0,%3").arg(game.server_id).arg(seat).arg(game.moves));
+    }
+    void Handle(Bot& bot, const QString& message)
+    {
+        if (message.startsWith(QLatin1String("player_move::"))) {
+            Game_run& game = games_[size_t(bot.game)];
+            relay.ns.push_back(Now_ns() - game.sent_ns);
+            if (++game.moves < moves_per_game)
+                Send_move(game, bot.seat);
+            else
+                ++games_finished;
+        } else if (message.startsWith(QLatin1String("register_response::1,"))) {
+            bot.id = protocol::Fields(message.mid(19))[1].toInt();
+            ++bots_registered;
+        } else if (message.startsWith(QLatin1String("sought_game_add::")) && bot.seat == 0
+                   && games_[size_t(bot.game)].server_id == 0) {
+            const QString entry = message.mid(17);
+            if (protocol::Fields(entry.section(QLatin1Char('='), 1)).value(5).toInt() == bot.id) {
+                games_[size_t(bot.game)].server_id = entry.section(QLatin1Char('='), 0, 0).toInt();
+                ++seekers_listed;
+            }
+        } else if (message.startsWith(QLatin1String("game_begin::"))) {
+            ++players_begun;
+        }
+    }
+
+    quint16 port_;
+    int first_bot_;
+    std::vector<Bot> bots_;
+    std::vector<Game_run> games_;
 };
 
 void Raise_open_file_limit()
@@ -112,129 +259,60 @@ private:
                               QStringLiteral("--inactivity-limit"), QStringLiteral("3600")}));
         const qint64 idle_kb = server.Resident_kilobytes();
 
-        std::vector<Bot> bots(session_count);
-        std::vector<Game_run> games(game_count);
-        int registered = 0, seekers_listed = 0, begun = 0, finished = 0;
-        Latencies relay;
-        relay.ns.reserve(size_t(game_count) * moves_per_game);
-
-        auto send = [](Bot& bot, const QString& message) { bot.socket->write(protocol::Encode_frame(message)); };
-        auto send_move = [&](Game_run& game, int seat) {
-            Bot& mover = bots[size_t(game.seats[seat])];
-            game.sent_ns = Now_ns();
-            send(mover, QStringLiteral("player_move::%1=piece,%2,0,0,0,%3").arg(game.server_id).arg(seat).arg(game.moves));
-        };
-        auto handle = [&](int index, const QString& message) {
-            Bot& bot = bots[size_t(index)];
-            if (message.startsWith(QLatin1String("player_move::"))) {
-                const qint64 now = Now_ns();
-                Game_run& game = games[size_t(bot.game)];
-                relay.ns.push_back(now - game.sent_ns);
-                if (++game.moves < moves_per_game)
-                    send_move(game, bot.seat);
-                else
-                    ++finished;
-            } else if (message.startsWith(QLatin1String("register_response::1,"))) {
-                bot.id = protocol::Fields(message.mid(19))[1].toInt();
-                ++registered;
-            } else if (message.startsWith(QLatin1String("sought_game_add::")) && bot.game >= 0 && bot.seat == 0
-                       && games[size_t(bot.game)].server_id == 0) {
-                const QString entry = message.mid(17);
-                if (protocol::Fields(entry.section(QLatin1Char('='), 1)).value(5).toInt() == bot.id) {
-                    games[size_t(bot.game)].server_id = entry.section(QLatin1Char('='), 0, 0).toInt();
-                    ++seekers_listed;
-                }
-            } else if (message.startsWith(QLatin1String("game_begin::"))) {
-                bot.begun = true;
-                ++begun;
-            }
-        };
-
-        for (int i = 0; i < session_count; ++i) {
-            Bot& bot = bots[size_t(i)];
-            bot.socket = new QTcpSocket;
-            QObject::connect(bot.socket, &QTcpSocket::readyRead, bot.socket, [&, i] {
-                Bot& b = bots[size_t(i)];
-                QString message;
-                while (protocol::Read_frame(b.socket, &b.pending, &message) == protocol::Frame_result::Complete)
-                    handle(i, message);
-            });
-            bot.socket->connectToHost(QStringLiteral("127.0.0.1"), server.Port());
-            send(bot, QStringLiteral("register::1,bot%1,bot%1,bot%1@example.org,pw%1").arg(i));
+        std::vector<std::unique_ptr<Bot_thread>> threads;
+        for (int t = 0; t < bot_threads; ++t) {
+            const int games = game_count / bot_threads + (t < game_count % bot_threads ? 1 : 0);
+            const int bots = session_count / bot_threads;
+            threads.push_back(std::make_unique<Bot_thread>(server.Port(), t * bots, bots, games));
+            threads.back()->start();
         }
-        QTRY_COMPARE_WITH_TIMEOUT(registered, session_count, 300000);
+        QTRY_COMPARE_WITH_TIMEOUT(bots_registered.load(), session_count, 300000);
         const qint64 loaded_kb = server.Resident_kilobytes();
-
-        for (int g = 0; g < game_count; ++g) {
-            Game_run& game = games[size_t(g)];
-            for (int seat = 0; seat < 2; ++seat) {
-                game.seats[seat] = 2 * g + seat;
-                bots[size_t(2 * g + seat)].game = g;
-                bots[size_t(2 * g + seat)].seat = seat;
-            }
-            send(bots[size_t(2 * g)], QStringLiteral("seek_game::1800,Hex,0,,2"));
-        }
-        QTRY_COMPARE_WITH_TIMEOUT(seekers_listed, game_count, 300000);
-        for (int g = 0; g < game_count; ++g)
-            send(bots[size_t(2 * g + 1)], QStringLiteral("accept_game::%1,1").arg(games[size_t(g)].server_id));
-        QTRY_COMPARE_WITH_TIMEOUT(begun, 2 * game_count, 300000);
-
+        phase = phase_seek;
+        QTRY_COMPARE_WITH_TIMEOUT(seekers_listed.load(), game_count, 300000);
+        phase = phase_accept;
+        QTRY_COMPARE_WITH_TIMEOUT(players_begun.load(), 2 * game_count, 300000);
         const qint64 start = Now_ns();
-        for (Game_run& game : games)
-            send_move(game, 0);
-        QTRY_COMPARE_WITH_TIMEOUT(finished, game_count, 600000);
+        phase = phase_play;
+        QTRY_COMPARE_WITH_TIMEOUT(games_finished.load(), game_count, 600000);
         const double seconds = (Now_ns() - start) / 1e9;
         const qint64 playing_kb = server.Resident_kilobytes();
+        phase = phase_stop;
+        Latencies relay;
+        for (auto& thread : threads) {
+            thread->wait();
+            relay.ns.insert(relay.ns.end(), thread->relay.ns.begin(), thread->relay.ns.end());
+        }
 
         const double per_session_kb = double(loaded_kb - idle_kb) / session_count;
-        qInfo("sessions %d, games %d, moves relayed %d in %.2f s: %.0f moves/s", session_count, game_count,
-              int(relay.ns.size()), seconds, relay.ns.size() / seconds);
+        qInfo("sessions %d, games %d, bot threads %d, moves relayed %d in %.2f s: %.0f moves/s", session_count,
+              game_count, bot_threads, int(relay.ns.size()), seconds, relay.ns.size() / seconds);
         qInfo("relay latency: median %.3f ms, p99 %.3f ms", relay.Median_ms(), relay.Percentile_ms(0.99));
         qInfo("echo floor:    median %.3f ms, p99 %.3f ms", echo.Median_ms(), echo.Percentile_ms(0.99));
         qInfo("server memory: idle %lld KiB, 1000 sessions %lld KiB (%.1f KiB a session), playing %lld KiB",
               idle_kb, loaded_kb, per_session_kb, playing_kb);
-        for (Bot& bot : bots)
-            delete bot.socket;
         QCOMPARE(server.Stop(), 0);
     }
 
+    // The same number of concurrent ping-pongs, from the same number of client
+    // threads, through an echo that does nothing else.
     void Echo_floor(Latencies* result)
     {
-        Echo_thread thread;
-        thread.start();
-        thread.ready.acquire();
-        const QByteArray frame = protocol::Encode_frame(QStringLiteral("player_move::123=piece,0,0,0,0,100"));
-        struct Pinger { QTcpSocket* socket; qint64 pending = 0; qint64 sent_ns = 0; int round_trips = 0; };
-        std::vector<Pinger> pingers(game_count);
-        Latencies& echo = *result;
-        int done = 0;
-        for (Pinger& pinger : pingers) {
-            pinger.socket = new QTcpSocket;
-            QObject::connect(pinger.socket, &QTcpSocket::readyRead, pinger.socket, [&, p = &pinger] {
-                QString message;
-                while (protocol::Read_frame(p->socket, &p->pending, &message) == protocol::Frame_result::Complete) {
-                    echo.ns.push_back(Now_ns() - p->sent_ns);
-                    if (++p->round_trips < moves_per_game) {
-                        p->sent_ns = Now_ns();
-                        p->socket->write(frame);
-                    } else {
-                        ++done;
-                    }
-                }
-            });
-            pinger.socket->connectToHost(QStringLiteral("127.0.0.1"), thread.port);
+        Echo_thread echo;
+        echo.start();
+        echo.ready.acquire();
+        std::vector<std::unique_ptr<Ping_thread>> threads;
+        for (int t = 0; t < bot_threads; ++t) {
+            threads.push_back(std::make_unique<Ping_thread>(echo.port, game_count / bot_threads
+                                                                + (t < game_count % bot_threads ? 1 : 0)));
+            threads.back()->start();
         }
-        for (Pinger& pinger : pingers)
-            pinger.socket->waitForConnected(10000);
-        for (Pinger& pinger : pingers) {
-            pinger.sent_ns = Now_ns();
-            pinger.socket->write(frame);
+        for (auto& thread : threads) {
+            thread->wait();
+            result->ns.insert(result->ns.end(), thread->round_trips.ns.begin(), thread->round_trips.ns.end());
         }
-        QTRY_COMPARE_WITH_TIMEOUT(done, game_count, 120000);
-        for (Pinger& pinger : pingers)
-            delete pinger.socket;
-        thread.quit();
-        thread.wait();
+        echo.quit();
+        echo.wait();
     }
 };
 
