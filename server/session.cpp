@@ -9,6 +9,9 @@ Session::Session(int key, QTcpSocket* socket, QObject* parent)
     : QObject(parent), key_(key), socket_(socket)
 {
     socket_->setParent(this);
+    // Room for one frame of the largest size and a little more: a client that sends
+    // faster than the server reads is held back by TCP instead of by memory.
+    socket_->setReadBufferSize(protocol::max_frame_length + protocol::length_field_size + 64 * 1024);
     last_received_.start();
     connect(socket_, &QTcpSocket::readyRead, this, &Session::Read_frames);
     connect(socket_, &QTcpSocket::disconnected, this, [this] { emit disconnected(this); });

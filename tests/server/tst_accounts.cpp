@@ -155,6 +155,20 @@ private slots:
             QVERIFY2(!log.contains(secret), secret);
     }
 
+    void a_client_error_report_is_stored_without_an_answer()
+    {
+        Protocol_client client;
+        QVERIFY(client.Connect(server_.Port()));
+        client.Send(QStringLiteral("client_error::platform=ios,time=Mon Jan 1 10:00:00 2026,player=0,"
+                                   "game=none,exception=bad_alloc in secret-place"));
+        // Stored before the next request is answered, and answered with nothing.
+        QCOMPARE(client.Login(QStringLiteral("taken@example.org"), QStringLiteral("secret-1"))[0], QStringLiteral("1"));
+        QCOMPARE(client.Received().size(), 0);
+        const QByteArray log = server_.Log();
+        QVERIFY(log.contains("client error report stored"));
+        QVERIFY(!log.contains("secret-place"));
+    }
+
 private:
     Server_process server_;
 };
