@@ -80,6 +80,44 @@ private slots:
         QVERIFY(ann.Take(QStringLiteral("player_stats")).startsWith(QStringLiteral("Lost><10><")));
     }
 
+    void ratings_follow_the_standing_data()
+    {
+        QTest::addColumn<QStringList>("moves");  // one per seat in turn, from seat 0
+        QTest::addColumn<QList<int>>("scores");
+        QTest::addColumn<QList<int>>("ratings");
+        QTest::newRow("two players, a tie") << QStringList{"pass", "pass"} << QList<int>{9, 9}
+                                            << QList<int>{1500, 1500};
+        QTest::newRow("two players, the leader resigns") << QStringList{"resign"} << QList<int>{50, 10}
+                                                         << QList<int>{1484, 1516};
+        QTest::newRow("three players, K shared by two opponents")
+            << QStringList{"pass", "pass", "pass"} << QList<int>{30, 20, 10} << QList<int>{1516, 1500, 1484};
+        QTest::newRow("three players, two tie for the lead")
+            << QStringList{"pass", "pass", "pass"} << QList<int>{20, 20, 10} << QList<int>{1508, 1508, 1484};
+    }
+    void ratings_follow_the_standing()
+    {
+        QFETCH(QStringList, moves);
+        QFETCH(QList<int>, scores);
+        QFETCH(QList<int>, ratings);
+        QList<Protocol_client*> players;
+        for (int i = 0; i < scores.size(); ++i) {
+            players << new Protocol_client;
+            QVERIFY(players.last()->Register_and_login(Name(), server_.Port()));
+        }
+        const int id = Start_game(players);
+        QVERIFY(id > 0);
+        for (int seat = 0; seat < moves.size(); ++seat)
+            players[seat]->Send(Move(id, QStringLiteral("%1,%2,").arg(moves[seat]).arg(seat)));
+        for (int seat = 0; seat < scores.size(); ++seat)
+            players[seat]->Send(QStringLiteral("player_score::%1,%2").arg(id).arg(scores[seat]));
+        const int best = scores.size() == 2 && moves[0] == QLatin1String("resign") ? scores[1]
+                       : *std::max_element(scores.begin(), scores.end());
+        for (int seat = 0; seat < scores.size(); ++seat)
+            QCOMPARE(players[seat]->Take(QStringLiteral("game_over")),
+                     QStringLiteral("%1,%2,%3,1500,%4").arg(id).arg(scores[seat]).arg(best).arg(ratings[seat]));
+        qDeleteAll(players);
+    }
+
     void abort_only_on_the_first_moves_data()
     {
         QTest::addColumn<int>("moves");
