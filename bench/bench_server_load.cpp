@@ -28,6 +28,9 @@ constexpr int game_count = 300;
 constexpr int moves_per_game = 200;
 // Threads of bots (and of echo clients), each with its own event loop.
 constexpr int bot_threads = 4;
+// Moves of one game played alone afterwards, with every session still connected:
+// the server's own relay time, without 299 other games queued in front of it.
+constexpr int solo_moves = 2000;
 
 QElapsedTimer run_clock;
 qint64 Now_ns() { return run_clock.nsecsElapsed(); }
@@ -67,7 +70,8 @@ protected:
 // Clients that send a move-sized frame to the echo and the next one when it is back.
 class Ping_thread : public QThread {
 public:
-    Ping_thread(quint16 port, int count) : port_(port), count_(count) {}
+    Ping_thread(quint16 port, int count, int round_trips_each)
+        : port_(port), count_(count), round_trips_each_(round_trips_each) {}
     Latencies round_trips;
 
 protected:
@@ -83,7 +87,7 @@ protected:
                 QString message;
                 while (protocol::Read_frame(p->socket, &p->pending, &message) == protocol::Frame_result::Complete) {
                     round_trips.ns.push_back(Now_ns() - p->sent_ns);
-                    if (++p->done < moves_per_game) {
+                    if (++p->done < round_trips_each_) {
                         p->sent_ns = Now_ns();
                         p->socket->write(frame);
                     } else if (++finished_pingers == count_) {
@@ -107,6 +111,7 @@ protected:
 private:
     quint16 port_;
     int count_;
+    int round_trips_each_;
 };
 
 struct Bot {
@@ -125,9 +130,9 @@ struct Game_run {
 };
 
 // The phases of a run; the main thread moves them on when every bot is through.
-enum Phase { phase_register, phase_seek, phase_accept, phase_play, phase_stop };
+enum Phase { phase_register, phase_seek, phase_accept, phase_play, phase_solo, phase_stop };
 std::atomic<int> phase{phase_register};
-std::atomic<int> bots_registered{0}, seekers_listed{0}, players_begun{0}, games_finished{0};
+std::atomic<int> bots_registered{0}, seekers_listed{0}, players_begun{0}, games_finished{0}, solo_finished{0};
 
 // A share of the bots on an event loop of their own, so that the bots' side of
 // the loopback is not what the figures measure. Games pair bots of one thread.
@@ -136,6 +141,7 @@ public:
     Bot_thread(quint16 port, int first_bot, int bot_count, int game_count)
         : port_(port), first_bot_(first_bot), bots_(size_t(bot_count)), games_(size_t(game_count)) {}
     Latencies relay;
+    Latencies solo;
 
 protected:
     void run() override
@@ -176,7 +182,10 @@ protected:
             else if (now == phase_play)
                 for (Game_run& game : games_)
                     Send_move(game, 0);
-            else if (now == phase_stop)
+            else if (now == phase_solo && first_bot_ == 0) {
+                solo_active_ = true;
+                Send_move(games_[0], games_[0].moves % 2);
+            } else if (now == phase_stop)
                 QThread::currentThread()->quit();
         });
         phases.start(1);
@@ -197,6 +206,15 @@ private:
     {
         if (message.startsWith(QLatin1String("player_move::"))) {
             Game_run& game = games_[size_t(bot.game)];
+            if (solo_active_) {
+                solo.ns.push_back(Now_ns() - game.sent_ns);
+                ++game.moves;
+                if (int(solo.ns.size()) < solo_moves)
+                    Send_move(game, bot.seat);
+                else
+                    ++solo_finished;
+                return;
+            }
             relay.ns.push_back(Now_ns() - game.sent_ns);
             if (++game.moves < moves_per_game)
                 Send_move(game, bot.seat);
@@ -219,6 +237,7 @@ private:
 
     quint16 port_;
     int first_bot_;
+    bool solo_active_ = false;
     std::vector<Bot> bots_;
     std::vector<Game_run> games_;
 };
@@ -250,9 +269,10 @@ private:
     void Run()
     {
         // The floor: the same number of concurrent ping-pongs through a bare echo.
-        Latencies echo;
-        Echo_floor(&echo);
+        Latencies echo, echo_solo;
+        Echo_floor(&echo, bot_threads, game_count, moves_per_game);
         QCOMPARE(int(echo.ns.size()), game_count * moves_per_game);
+        Echo_floor(&echo_solo, 1, 1, solo_moves);
 
         Server_process server;
         QVERIFY(server.Start({QStringLiteral("--probe-interval"), QStringLiteral("3600"),
@@ -277,11 +297,14 @@ private:
         QTRY_COMPARE_WITH_TIMEOUT(games_finished.load(), game_count, 600000);
         const double seconds = (Now_ns() - start) / 1e9;
         const qint64 playing_kb = server.Resident_kilobytes();
+        phase = phase_solo;
+        QTRY_COMPARE_WITH_TIMEOUT(solo_finished.load(), 1, 120000);
         phase = phase_stop;
-        Latencies relay;
+        Latencies relay, solo;
         for (auto& thread : threads) {
             thread->wait();
             relay.ns.insert(relay.ns.end(), thread->relay.ns.begin(), thread->relay.ns.end());
+            solo.ns.insert(solo.ns.end(), thread->solo.ns.begin(), thread->solo.ns.end());
         }
 
         const double per_session_kb = double(loaded_kb - idle_kb) / session_count;
@@ -289,6 +312,9 @@ private:
               game_count, bot_threads, int(relay.ns.size()), seconds, relay.ns.size() / seconds);
         qInfo("relay latency: median %.3f ms, p99 %.3f ms", relay.Median_ms(), relay.Percentile_ms(0.99));
         qInfo("echo floor:    median %.3f ms, p99 %.3f ms", echo.Median_ms(), echo.Percentile_ms(0.99));
+        qInfo("one game alone, 1000 sessions connected: relay median %.3f ms, p99 %.3f ms;"
+              " echo median %.3f ms, p99 %.3f ms", solo.Median_ms(), solo.Percentile_ms(0.99),
+              echo_solo.Median_ms(), echo_solo.Percentile_ms(0.99));
         qInfo("server memory: idle %lld KiB, 1000 sessions %lld KiB (%.1f KiB a session), playing %lld KiB",
               idle_kb, loaded_kb, per_session_kb, playing_kb);
         QCOMPARE(server.Stop(), 0);
@@ -296,15 +322,15 @@ private:
 
     // The same number of concurrent ping-pongs, from the same number of client
     // threads, through an echo that does nothing else.
-    void Echo_floor(Latencies* result)
+    void Echo_floor(Latencies* result, int threads_count, int pingers, int round_trips_each)
     {
         Echo_thread echo;
         echo.start();
         echo.ready.acquire();
         std::vector<std::unique_ptr<Ping_thread>> threads;
-        for (int t = 0; t < bot_threads; ++t) {
-            threads.push_back(std::make_unique<Ping_thread>(echo.port, game_count / bot_threads
-                                                                + (t < game_count % bot_threads ? 1 : 0)));
+        for (int t = 0; t < threads_count; ++t) {
+            threads.push_back(std::make_unique<Ping_thread>(
+                echo.port, pingers / threads_count + (t < pingers % threads_count ? 1 : 0), round_trips_each));
             threads.back()->start();
         }
         for (auto& thread : threads) {

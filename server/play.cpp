@@ -78,11 +78,11 @@ void Server::Relay(Game* game, const QString& message, int except_key)
     for (const Game_seat& seat : game->seats)
         if (seat.session_key != except_key)
             if (Session* player = Session_by_key(seat.session_key))
-                player->Send(message);
+                player->Send(message, Session::Delivery::now);
     for (const int key : game->observers)
         if (key != except_key)
             if (Session* observer = Session_by_key(key))
-                observer->Send(message);
+                observer->Send(message, Session::Delivery::now);
 }
 
 void Server::Make_move(Game* game, Move_kind kind, const QString& message, int except_key)

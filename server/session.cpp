@@ -17,11 +17,13 @@ Session::Session(int key, QTcpSocket* socket, QObject* parent)
     connect(socket_, &QTcpSocket::disconnected, this, [this] { emit disconnected(this); });
 }
 
-void Session::Send(const QString& message)
+void Session::Send(const QString& message, Delivery delivery)
 {
     if (closing_ || overflowed_)
         return;
     socket_->write(protocol::Encode_frame(message));
+    if (delivery == Delivery::now)
+        socket_->flush();
     if (socket_->bytesToWrite() > send_queue_limit) {
         overflowed_ = true;
         emit send_queue_overflowed(this);

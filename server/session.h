@@ -25,9 +25,14 @@ public:
     void Mark_closing() { closing_ = true; }
     qint64 Idle_ms() const { return last_received_.elapsed(); }
 
+    // `now` hands the frame to the kernel at once; `batched` leaves it for the event
+    // loop's next turn, which writes everything queued for a socket in one go. Moves
+    // go now (the next turn polls every session's socket, a cost each move would
+    // pay); lobby pushes to every session are batched.
+    enum class Delivery { batched, now };
     // Writes one message as a frame; dropped once the session is closing or its
     // queue overflowed (which is then reported through send_queue_overflowed).
-    void Send(const QString& message);
+    void Send(const QString& message, Delivery delivery = Delivery::batched);
 
     // Login state
     int account_id = 0;
