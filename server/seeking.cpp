@@ -103,6 +103,11 @@ void Server::Handle_accept_game(Session* session, const protocol::Message& messa
         refuse("That game has no such seat.");
         return;
     }
+    // Seats fill in order: the lobby's game text lists its players without their
+    // seats, so a third player seated before the second would show in the second
+    // player's place and leave no cell through which the free seat could be joined.
+    if (seat == 2 && !game->seats[1].seated)
+        seat = 1;
     if (game->seats[seat].seated) {
         refuse("That seat is taken.");
         return;

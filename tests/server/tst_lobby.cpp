@@ -170,6 +170,31 @@ private slots:
             QVERIFY(!creator.Has(QStringLiteral("game_begin")));
     }
 
+    void seats_fill_in_order()
+    {
+        Protocol_client creator, first, second;
+        QVERIFY(creator.Register_and_login(QStringLiteral("order%1").arg(++accounts_), server_.Port()));
+        QVERIFY(first.Register_and_login(QStringLiteral("order%1").arg(++accounts_), server_.Port()));
+        QVERIFY(second.Register_and_login(QStringLiteral("order%1").arg(++accounts_), server_.Port()));
+        const int id = Seek(creator, QStringLiteral("60,Hex,0,,3"));
+        QVERIFY(id > 0);
+        QVERIFY(creator.Sync());
+        creator.Clear();
+        // The third seat asked for while the second is free: the player takes the second.
+        first.Send(QStringLiteral("accept_game::%1,2").arg(id));
+        QCOMPARE(protocol::Fields(first.Take(QStringLiteral("accept_game_response")))[0], QStringLiteral("1"));
+        const QStringList text = protocol::Fields(creator.Take(QStringLiteral("sought_game_add")).section('=', 1));
+        QCOMPARE(text.size(), 12);
+        QCOMPARE(text[9].toInt(), first.Id());
+        second.Send(QStringLiteral("accept_game::%1,2").arg(id));
+        QString description;
+        QVERIFY(second.Next(QStringLiteral("game_begin"), &description));
+        const QStringList fields = protocol::Fields(description);
+        QCOMPARE(fields.size(), 13);
+        QCOMPARE(fields[9], QStringLiteral("order%1").arg(accounts_ - 1));
+        QCOMPARE(fields[11], QStringLiteral("order%1").arg(accounts_));
+    }
+
     void a_full_game_leaves_the_sought_list_for_the_active_list()
     {
         Protocol_client a, b, c, watcher;
