@@ -3,6 +3,8 @@
 # Quick and quiet when everything is already there; needs root (or sudo) otherwise.
 set -euo pipefail
 
+# qt6-base-dev brings the QtSql and QtConcurrent headers the game server needs;
+# libqt6sql6-sqlite is its database driver.
 packages=(
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qtkeychain-qt6-dev
   libqt6sql6-sqlite cmake g++ make ninja-build libgl-dev

@@ -1,0 +1,346 @@
+// Load generator for quorbel-server: 1,000 logged-in protocol bots on loopback, 300
+// of their pairs playing two-player games as fast as the answers come back. It
+// reports moves relayed per second, the relay latency (mover's send to opponent's
+// receipt, one clock in this process), the server's memory per session, and the
+// same latency through a bare loopback echo in another thread as the floor.
+// Assumption: bots are event-driven on this process's one event loop; the figures
+// therefore include this process's own handling, for the echo floor as well.
+#include <QtTest>
+
+#include <QSemaphore>
+#include <QTcpServer>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <sys/resource.h>
+#include <vector>
+
+#include "protocol/frame.h"
+#include "protocol/message.h"
+#include "tests/server/server_process.h"
+
+namespace {
+
+constexpr int session_count = 1000;
+constexpr int game_count = 300;
+constexpr int moves_per_game = 200;
+// Threads of bots (and of echo clients), each with its own event loop.
+constexpr int bot_threads = 4;
+// Moves of one game played alone afterwards, with every session still connected:
+// the server's own relay time, without 299 other games queued in front of it.
+constexpr int solo_moves = 2000;
+
+QElapsedTimer run_clock;
+qint64 Now_ns() { return run_clock.nsecsElapsed(); }
+
+struct Latencies {
+    std::vector<qint64> ns;
+    double Median_ms() { return Percentile_ms(0.5); }
+    double Percentile_ms(double p)
+    {
+        if (ns.empty())
+            return 0;
+        std::sort(ns.begin(), ns.end());
+        return ns[std::min(ns.size() - 1, size_t(p * double(ns.size())))] / 1e6;
+    }
+};
+
+// Echoes every byte back on its own event loop, standing for a server that does nothing.
+class Echo_thread : public QThread {
+public:
+    quint16 port = 0;
+    QSemaphore ready;
+protected:
+    void run() override
+    {
+        QTcpServer server;
+        server.listen(QHostAddress::LocalHost, 0);
+        port = server.serverPort();
+        QObject::connect(&server, &QTcpServer::newConnection, &server, [&server] {
+            while (QTcpSocket* socket = server.nextPendingConnection())
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] { socket->write(socket->readAll()); });
+        });
+        ready.release();
+        exec();
+    }
+};
+
+// Clients that send a move-sized frame to the echo and the next one when it is back.
+class Ping_thread : public QThread {
+public:
+    Ping_thread(quint16 port, int count, int round_trips_each)
+        : port_(port), count_(count), round_trips_each_(round_trips_each) {}
+    Latencies round_trips;
+
+protected:
+    void run() override
+    {
+        const QByteArray frame = protocol::Encode_frame(QStringLiteral("player_move::123=piece,0,0,0,0,100"));
+        struct Pinger { QTcpSocket* socket = nullptr; qint64 pending = 0; qint64 sent_ns = 0; int done = 0; };
+        std::vector<Pinger> pingers(static_cast<size_t>(count_));
+        int finished_pingers = 0;
+        for (Pinger& pinger : pingers) {
+            pinger.socket = new QTcpSocket;
+            QObject::connect(pinger.socket, &QTcpSocket::readyRead, pinger.socket, [&, p = &pinger] {
+                QString message;
+                while (protocol::Read_frame(p->socket, &p->pending, &message) == protocol::Frame_result::Complete) {
+                    round_trips.ns.push_back(Now_ns() - p->sent_ns);
+                    if (++p->done < round_trips_each_) {
+                        p->sent_ns = Now_ns();
+                        p->socket->write(frame);
+                    } else if (++finished_pingers == count_) {
+                        QThread::currentThread()->quit();
+                    }
+                }
+            });
+            pinger.socket->connectToHost(QStringLiteral("127.0.0.1"), port_);
+        }
+        for (Pinger& pinger : pingers)
+            pinger.socket->waitForConnected(10000);
+        for (Pinger& pinger : pingers) {
+            pinger.sent_ns = Now_ns();
+            pinger.socket->write(frame);
+        }
+        exec();
+        for (Pinger& pinger : pingers)
+            delete pinger.socket;
+    }
+
+private:
+    quint16 port_;
+    int count_;
+    int round_trips_each_;
+};
+
+struct Bot {
+    QTcpSocket* socket = nullptr;
+    qint64 pending = 0;
+    int id = 0;
+    int game = -1;  // index into the thread's games
+    int seat = 0;
+};
+
+struct Game_run {
+    int server_id = 0;
+    int seats[2] = {-1, -1};
+    qint64 sent_ns = 0;
+    int moves = 0;
+};
+
+// The phases of a run; the main thread moves them on when every bot is through.
+enum Phase { phase_register, phase_seek, phase_accept, phase_play, phase_solo, phase_stop };
+std::atomic<int> phase{phase_register};
+std::atomic<int> bots_registered{0}, seekers_listed{0}, players_begun{0}, games_finished{0}, solo_finished{0};
+
+// A share of the bots on an event loop of their own, so that the bots' side of
+// the loopback is not what the figures measure. Games pair bots of one thread.
+class Bot_thread : public QThread {
+public:
+    Bot_thread(quint16 port, int first_bot, int bot_count, int game_count)
+        : port_(port), first_bot_(first_bot), bots_(size_t(bot_count)), games_(size_t(game_count)) {}
+    Latencies relay;
+    Latencies solo;
+
+protected:
+    void run() override
+    {
+        relay.ns.reserve(games_.size() * moves_per_game);
+        for (size_t g = 0; g < games_.size(); ++g)
+            for (int seat = 0; seat < 2; ++seat) {
+                games_[g].seats[seat] = int(2 * g) + seat;
+                bots_[2 * g + seat].game = int(g);
+                bots_[2 * g + seat].seat = seat;
+            }
+        for (size_t i = 0; i < bots_.size(); ++i) {
+            Bot& bot = bots_[i];
+            bot.socket = new QTcpSocket;
+            QObject::connect(bot.socket, &QTcpSocket::readyRead, bot.socket, [this, i] {
+                Bot& b = bots_[i];
+                QString message;
+                while (protocol::Read_frame(b.socket, &b.pending, &message) == protocol::Frame_result::Complete)
+                    Handle(b, message);
+            });
+            bot.socket->connectToHost(QStringLiteral("127.0.0.1"), port_);
+            const int n = first_bot_ + int(i);
+            Send(bot, QStringLiteral("register::1,bot%1,bot%1,bot%1@example.org,pw%1").arg(n));
+        }
+        QTimer phases;
+        int seen = phase_register;
+        QObject::connect(&phases, &QTimer::timeout, &phases, [this, &seen] {
+            const int now = phase.load();
+            if (now == seen)
+                return;
+            seen = now;
+            if (now == phase_seek)
+                for (Game_run& game : games_)
+                    Send(bots_[size_t(game.seats[0])], QStringLiteral("seek_game::1800,Hex,0,,2"));
+            else if (now == phase_accept)
+                for (Game_run& game : games_)
+                    Send(bots_[size_t(game.seats[1])], QStringLiteral("accept_game::%1,1").arg(game.server_id));
+            else if (now == phase_play)
+                for (Game_run& game : games_)
+                    Send_move(game, 0);
+            else if (now == phase_solo && first_bot_ == 0) {
+                solo_active_ = true;
+                Send_move(games_[0], games_[0].moves % 2);
+            } else if (now == phase_stop)
+                QThread::currentThread()->quit();
+        });
+        phases.start(1);
+        exec();
+        for (Bot& bot : bots_)
+            delete bot.socket;
+    }
+
+private:
+    static void Send(Bot& bot, const QString& message) { bot.socket->write(protocol::Encode_frame(message)); }
+    void Send_move(Game_run& game, int seat)
+    {
+        game.sent_ns = Now_ns();
+        Send(bots_[size_t(game.seats[seat])],
+             QStringLiteral("player_move::%1=piece,%2,0,0,0,%3").arg(game.server_id).arg(seat).arg(game.moves));
+    }
+    void Handle(Bot& bot, const QString& message)
+    {
+        if (message.startsWith(QLatin1String("player_move::"))) {
+            Game_run& game = games_[size_t(bot.game)];
+            if (solo_active_) {
+                solo.ns.push_back(Now_ns() - game.sent_ns);
+                ++game.moves;
+                if (int(solo.ns.size()) < solo_moves)
+                    Send_move(game, bot.seat);
+                else
+                    ++solo_finished;
+                return;
+            }
+            relay.ns.push_back(Now_ns() - game.sent_ns);
+            if (++game.moves < moves_per_game)
+                Send_move(game, bot.seat);
+            else
+                ++games_finished;
+        } else if (message.startsWith(QLatin1String("register_response::1,"))) {
+            bot.id = protocol::Fields(message.mid(19))[1].toInt();
+            ++bots_registered;
+        } else if (message.startsWith(QLatin1String("sought_game_add::")) && bot.seat == 0
+                   && games_[size_t(bot.game)].server_id == 0) {
+            const QString entry = message.mid(17);
+            if (protocol::Fields(entry.section(QLatin1Char('='), 1)).value(5).toInt() == bot.id) {
+                games_[size_t(bot.game)].server_id = entry.section(QLatin1Char('='), 0, 0).toInt();
+                ++seekers_listed;
+            }
+        } else if (message.startsWith(QLatin1String("game_begin::"))) {
+            ++players_begun;
+        }
+    }
+
+    quint16 port_;
+    int first_bot_;
+    bool solo_active_ = false;
+    std::vector<Bot> bots_;
+    std::vector<Game_run> games_;
+};
+
+void Raise_open_file_limit()
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
+}  // namespace
+
+class Bench_server_load : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        Raise_open_file_limit();
+        run_clock.start();
+    }
+
+    // One run is the measurement: its figures are the lines it prints.
+    void relay_under_load() { Run(); }
+
+private:
+    void Run()
+    {
+        // The floor: the same number of concurrent ping-pongs through a bare echo.
+        Latencies echo, echo_solo;
+        Echo_floor(&echo, bot_threads, game_count, moves_per_game);
+        QCOMPARE(int(echo.ns.size()), game_count * moves_per_game);
+        Echo_floor(&echo_solo, 1, 1, solo_moves);
+
+        Server_process server;
+        QVERIFY(server.Start({QStringLiteral("--probe-interval"), QStringLiteral("3600"),
+                              QStringLiteral("--inactivity-limit"), QStringLiteral("3600")}));
+        const qint64 idle_kb = server.Resident_kilobytes();
+
+        std::vector<std::unique_ptr<Bot_thread>> threads;
+        for (int t = 0; t < bot_threads; ++t) {
+            const int games = game_count / bot_threads + (t < game_count % bot_threads ? 1 : 0);
+            const int bots = session_count / bot_threads;
+            threads.push_back(std::make_unique<Bot_thread>(server.Port(), t * bots, bots, games));
+            threads.back()->start();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(bots_registered.load(), session_count, 300000);
+        const qint64 loaded_kb = server.Resident_kilobytes();
+        phase = phase_seek;
+        QTRY_COMPARE_WITH_TIMEOUT(seekers_listed.load(), game_count, 300000);
+        phase = phase_accept;
+        QTRY_COMPARE_WITH_TIMEOUT(players_begun.load(), 2 * game_count, 300000);
+        const qint64 start = Now_ns();
+        phase = phase_play;
+        QTRY_COMPARE_WITH_TIMEOUT(games_finished.load(), game_count, 600000);
+        const double seconds = (Now_ns() - start) / 1e9;
+        const qint64 playing_kb = server.Resident_kilobytes();
+        phase = phase_solo;
+        QTRY_COMPARE_WITH_TIMEOUT(solo_finished.load(), 1, 120000);
+        phase = phase_stop;
+        Latencies relay, solo;
+        for (auto& thread : threads) {
+            thread->wait();
+            relay.ns.insert(relay.ns.end(), thread->relay.ns.begin(), thread->relay.ns.end());
+            solo.ns.insert(solo.ns.end(), thread->solo.ns.begin(), thread->solo.ns.end());
+        }
+
+        const double per_session_kb = double(loaded_kb - idle_kb) / session_count;
+        qInfo("sessions %d, games %d, bot threads %d, moves relayed %d in %.2f s: %.0f moves/s", session_count,
+              game_count, bot_threads, int(relay.ns.size()), seconds, relay.ns.size() / seconds);
+        qInfo("relay latency: median %.3f ms, p99 %.3f ms", relay.Median_ms(), relay.Percentile_ms(0.99));
+        qInfo("echo floor:    median %.3f ms, p99 %.3f ms", echo.Median_ms(), echo.Percentile_ms(0.99));
+        qInfo("one game alone, 1000 sessions connected: relay median %.3f ms, p99 %.3f ms;"
+              " echo median %.3f ms, p99 %.3f ms", solo.Median_ms(), solo.Percentile_ms(0.99),
+              echo_solo.Median_ms(), echo_solo.Percentile_ms(0.99));
+        qInfo("server memory: idle %lld KiB, 1000 sessions %lld KiB (%.1f KiB a session), playing %lld KiB",
+              idle_kb, loaded_kb, per_session_kb, playing_kb);
+        QCOMPARE(server.Stop(), 0);
+    }
+
+    // The same number of concurrent ping-pongs, from the same number of client
+    // threads, through an echo that does nothing else.
+    void Echo_floor(Latencies* result, int threads_count, int pingers, int round_trips_each)
+    {
+        Echo_thread echo;
+        echo.start();
+        echo.ready.acquire();
+        std::vector<std::unique_ptr<Ping_thread>> threads;
+        for (int t = 0; t < threads_count; ++t) {
+            threads.push_back(std::make_unique<Ping_thread>(
+                echo.port, pingers / threads_count + (t < pingers % threads_count ? 1 : 0), round_trips_each));
+            threads.back()->start();
+        }
+        for (auto& thread : threads) {
+            thread->wait();
+            result->ns.insert(result->ns.end(), thread->round_trips.ns.begin(), thread->round_trips.ns.end());
+        }
+        echo.quit();
+        echo.wait();
+    }
+};
+
+QTEST_GUILESS_MAIN(Bench_server_load)
+#include "bench_server_load.moc"

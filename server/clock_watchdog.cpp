@@ -1,0 +1,71 @@
+// The server's clocks: each seat is charged the time from the arrival of the move
+// before its turn to the arrival of its own move. A seat whose clock passes its
+// limit plus the grace is ended by the server, so a silent client cannot stall a game.
+#include "server.h"
+
+#include "protocol/message.h"
+#include "session.h"
+
+void Server::Charge_clock(Game* game)
+{
+    if (game->turn_clock.isValid())
+        game->seats[game->to_move].used_ms += game->turn_clock.restart();
+}
+
+void Server::Start_turn(Game* game)
+{
+    // A player who left a three-player game passes for the rest of it on its turn.
+    if (game->seats[game->to_move].departed) {
+        Make_move(game, Move_kind::Pass_all, Move_message(game->id, Move_kind::Pass_all, game->to_move), 0);
+        return;
+    }
+    game->turn_clock.start();
+    Arm_watchdog(game);
+}
+
+void Server::Arm_watchdog(Game* game)
+{
+    if (!game->watchdog.isSingleShot()) {
+        game->watchdog.setSingleShot(true);
+        // Queued: the forced move may end the game and delete this timer.
+        connect(&game->watchdog, &QTimer::timeout, this, [this, id = game->id] { Watchdog_fired(id); },
+                Qt::QueuedConnection);
+    }
+    const double allowed_ms = game->time_limit * options_.clock_second_ms + options_.clock_grace_seconds * 1000;
+    const qint64 used_ms = game->seats[game->to_move].used_ms + game->turn_clock.elapsed();
+    game->watchdog.start(int(qBound<double>(0, allowed_ms - used_ms + 1, 24 * 3600 * 1000.0)));
+}
+
+void Server::Watchdog_fired(int game_id)
+{
+    Game* game = Find_game(game_id);
+    if (!game || !game->active || game->ended)
+        return;
+    const double allowed_ms = game->time_limit * options_.clock_second_ms + options_.clock_grace_seconds * 1000;
+    const qint64 used_ms = game->seats[game->to_move].used_ms + game->turn_clock.elapsed();
+    if (used_ms <= allowed_ms) {
+        Arm_watchdog(game);  // a timer that came a little early
+        return;
+    }
+    const int seat = game->to_move;
+    qInfo("game %d: the clock of seat %d expired", game->id, seat);
+    // The same two messages the expiring client would have sent, to every player
+    // (that client included) and observer.
+    Relay(game, QStringLiteral("clock_expired::%1,").arg(game->id) + game->seats[seat].name, 0);
+    const Move_kind forced = game->players == 3 ? Move_kind::Pass_all : Move_kind::Resign;
+    Make_move(game, forced, Move_message(game->id, forced, seat), 0);
+}
+
+void Server::Handle_clock_expired(Session* session, const protocol::Message& message)
+{
+    int id = 0;
+    Game* game = Parse_number(protocol::Fields(message.arguments)[0], &id) ? Active_game_of(session, id) : nullptr;
+    if (!game || game->ended || game->Seat_of_session(session->key()) != game->to_move) {
+        Ignore(session, message.command, "not the seat to move of a game in play");
+        return;
+    }
+    // The client's forced move follows and is relayed as any move; the notice goes
+    // on with the server's own name for the seat.
+    Relay(game, QStringLiteral("clock_expired::%1,").arg(game->id) + game->seats[game->to_move].name,
+          session->key());
+}

@@ -1,0 +1,65 @@
+// A game the server keeps: sought (waiting for players) or active (being played),
+// its seats, the moves so far, the turn order and the per-seat clocks.
+// Assumption: the turn rule here is the engine's rule on move kinds only; the server
+// never looks at pieces or tiles, it only keeps the order and the end.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+enum class Move_kind { Pass, Pass_all, Resign, Piece };
+
+struct Game_seat {
+    bool seated = false;
+    int session_key = 0;  // 0 once the player has left
+    int account_id = 0;
+    QString name;
+    int rating = 0;
+    bool passed = false, passed_all = false, resigned = false, departed = false;
+    bool score_reported = false;
+    int score = 0;
+    qint64 used_ms = 0;  // clock time charged to this seat
+};
+
+class Game {
+public:
+    // Most moves a game can record; far above any real game, it bounds the memory
+    // a pair of clients can make the server hold.
+    static constexpr int max_moves = 20000;
+
+    int id = 0;
+    int time_limit = 0;  // seconds per player
+    QString shape;
+    int board_index = 0;
+    int minimum_rank = 0;
+    int players = 2;
+    int creator_id = 0;
+    bool active = false;  // false: sought
+    bool ended = false;   // the turn rule (or a departure) ended it; scores pending
+    QList<Game_seat> seats;
+    int to_move = 0;
+    QStringList moves;    // relayed move messages, for observers who join later
+    QSet<int> observers;  // session keys
+    QElapsedTimer turn_clock;
+    QTimer watchdog;
+    QTimer score_deadline;
+
+    int Seated_count() const;
+    bool Full() const { return Seated_count() == players; }
+    int Seat_of_session(int session_key) const;
+    // Applies a move of the seat to move: its flags, then the end test, then the
+    // next seat (skipping seats that passed for the rest of the game or resigned).
+    // Returns true when the move ended the game.
+    bool Apply_move(Move_kind kind);
+    // The game text of the lobby lists.
+    QString Lobby_text() const;
+    // The description sent with "game_begin" and "game_begin_observe".
+    QString Description() const;
+};
+
+// The move text for the kinds without a piece, as every client reads it.
+QString Move_message(int game_id, Move_kind kind, int seat);

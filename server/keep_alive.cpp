@@ -1,0 +1,31 @@
+// Keep-alive: a probe to every session at each interval, which an honest client
+// answers; a session silent for the inactivity limit is told so and closed.
+#include "server.h"
+
+#include "protocol/message.h"
+#include "session.h"
+
+void Server::Handle_verify_alive(Session*, const protocol::Message&)
+{
+    // Receiving it was the point: every frame counts as activity.
+}
+
+void Server::Probe_sessions()
+{
+    for (const auto& entry : sessions_)
+        entry.second->Send(QStringLiteral("verify_alive::"));
+}
+
+void Server::Check_inactivity()
+{
+    const qint64 limit_ms = qint64(options_.inactivity_limit_seconds * 1000);
+    QList<Session*> silent;
+    for (const auto& entry : sessions_)
+        if (entry.second->Idle_ms() >= limit_ms)
+            silent << entry.second;
+    for (Session* session : silent) {
+        qInfo("session %d: inactive; closing", session->key());
+        session->Send(QStringLiteral("killed_inactivity::"));
+        Close_session(session, true);
+    }
+}

@@ -1,0 +1,62 @@
+// The lobby: the players list and the sought and active games lists, each after
+// its "_begin" message, and the pushes that keep every logged-in client's tables
+// up to date.
+#include "server.h"
+
+#include "protocol/message.h"
+#include "session.h"
+
+QString Server::Player_text(const Session* session) const
+{
+    const bool available = session->game_id == 0;
+    return QStringList{QString::number(session->key()), QString::number(session->account_id), session->name,
+                       QString::number(session->rating),
+                       available ? QStringLiteral("yes") : QStringLiteral("no")}
+        .join(QLatin1Char(','));
+}
+
+void Server::Handle_players(Session* session, const protocol::Message&)
+{
+    QStringList entries;
+    for (const auto& entry : sessions_) {
+        const Session* other = entry.second;
+        if (other->logged_in())
+            entries << QString::number(other->key()) + QLatin1Char('=') + Player_text(other);
+    }
+    session->Send(QStringLiteral("players_begin::"));
+    session->Send(QStringLiteral("players::") + entries.join(QLatin1Char(':')));
+}
+
+void Server::Handle_sought_games(Session* session, const protocol::Message&)
+{
+    Send_games_list(session, true);
+}
+
+void Server::Handle_active_games(Session* session, const protocol::Message&)
+{
+    Send_games_list(session, false);
+}
+
+void Server::Send_games_list(Session* session, bool sought)
+{
+    QStringList entries;
+    for (const auto& entry : games_) {
+        const Game& game = *entry.second;
+        if (game.active != sought)
+            entries << QString::number(game.id) + QLatin1Char('=') + game.Lobby_text();
+    }
+    const QString list = sought ? QStringLiteral("sought_games") : QStringLiteral("active_games");
+    session->Send(list + QStringLiteral("_begin::"));
+    session->Send(list + QStringLiteral("::") + entries.join(QLatin1Char(':')));
+}
+
+void Server::Push_player_update(Session* session)
+{
+    // No message edits a row in place: the row goes and comes back. Only called
+    // where no client still plays a game with this player, since a client ends its
+    // two-player game when its opponent's row goes.
+    if (!session->logged_in())
+        return;
+    Send_to_logged_in(QStringLiteral("player_remove::%1").arg(session->key()));
+    Send_to_logged_in(QStringLiteral("player_add::") + Player_text(session));
+}

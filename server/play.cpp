@@ -1,0 +1,207 @@
+// Play: moves relayed in turn order from the seat to move only, observers, chat,
+// and what happens to a game when one of its players leaves.
+#include "server.h"
+
+#include "protocol/message.h"
+#include "session.h"
+
+namespace {
+
+// The numbers of a piece move are indexes into the clients' boards and catalogues;
+// no board comes near this bound.
+constexpr int max_move_number = 1000000;
+
+bool Move_kind_of(const QString& word, Move_kind* kind)
+{
+    if (word == QLatin1String("pass"))
+        *kind = Move_kind::Pass;
+    else if (word == QLatin1String("pass_all"))
+        *kind = Move_kind::Pass_all;
+    else if (word == QLatin1String("resign"))
+        *kind = Move_kind::Resign;
+    else if (word == QLatin1String("piece"))
+        *kind = Move_kind::Piece;
+    else
+        return false;
+    return true;
+}
+
+}  // namespace
+
+void Server::Handle_player_move(Session* session, const protocol::Message& message)
+{
+    const QStringList parts = message.arguments.split(QLatin1Char('='));
+    int id = 0;
+    if (parts.size() < 2 || !Parse_number(parts[0], &id)) {
+        Ignore(session, message.command, "no game id");
+        return;
+    }
+    Game* game = Active_game_of(session, id);
+    if (!game || game->ended) {
+        Ignore(session, message.command, "not a game in play of this session");
+        return;
+    }
+    if (game->Seat_of_session(session->key()) != game->to_move) {
+        Ignore(session, message.command, "not this session's turn");
+        return;
+    }
+    const QStringList fields = protocol::Fields(parts[1]);
+    Move_kind kind;
+    if (!Move_kind_of(fields[0], &kind)) {
+        Ignore(session, message.command, "unknown move");
+        return;
+    }
+    const int needed = kind == Move_kind::Piece ? 6 : 2;
+    int numbers[5] = {0, 0, 0, 0, 0};
+    bool ok = fields.size() >= needed;
+    for (int i = 1; ok && i < needed; ++i)
+        ok = Parse_number(fields[i], &numbers[i - 1]) && numbers[i - 1] >= 0 && numbers[i - 1] <= max_move_number;
+    if (!ok || numbers[0] != game->to_move) {
+        Ignore(session, message.command, "malformed move or another seat");
+        return;
+    }
+    if (game->moves.size() >= Game::max_moves) {
+        Ignore(session, message.command, "the game has too many moves");
+        return;
+    }
+    // Relayed as the server writes it, so that nothing a client slipped in after
+    // the move's fields travels on.
+    const QString relayed = kind == Move_kind::Piece
+        ? QStringLiteral("player_move::%1=piece,%2,%3,%4,%5,%6").arg(game->id).arg(numbers[0]).arg(numbers[1])
+              .arg(numbers[2]).arg(numbers[3]).arg(numbers[4])
+        : Move_message(game->id, kind, numbers[0]);
+    Make_move(game, kind, relayed, session->key());
+}
+
+void Server::Relay(Game* game, const QString& message, int except_key)
+{
+    for (const Game_seat& seat : game->seats)
+        if (seat.session_key != except_key)
+            if (Session* player = Session_by_key(seat.session_key))
+                player->Send(message, Session::Delivery::now);
+    for (const int key : game->observers)
+        if (key != except_key)
+            if (Session* observer = Session_by_key(key))
+                observer->Send(message, Session::Delivery::now);
+}
+
+void Server::Make_move(Game* game, Move_kind kind, const QString& message, int except_key)
+{
+    Charge_clock(game);
+    game->moves << message;
+    Relay(game, message, except_key);
+    if (game->Apply_move(kind)) {
+        Game_has_ended(game);  // may finish and delete the game
+        return;
+    }
+    Start_turn(game);
+}
+
+void Server::Handle_observe(Session* session, const protocol::Message& message)
+{
+    int id = 0;
+    Game* game = Parse_number(protocol::Fields(message.arguments)[0], &id) ? Find_game(id) : nullptr;
+    if (!game || !game->active || game->Seat_of_session(session->key()) >= 0) {
+        Ignore(session, message.command, "not an active game this session can watch");
+        return;
+    }
+    if (Game* watched = Find_game(session->observed_game_id))
+        watched->observers.remove(session->key());
+    session->observed_game_id = game->id;
+    game->observers.insert(session->key());
+    session->Send(QStringLiteral("game_begin_observe::") + game->Description());
+    for (const QString& move : game->moves)
+        session->Send(move);
+}
+
+void Server::Handle_chat(Session* session, const protocol::Message& message)
+{
+    const int comma = message.arguments.indexOf(QLatin1Char(','));
+    int id = 0;
+    Game* game = Parse_number(message.arguments.left(comma), &id) ? Find_game(id) : nullptr;
+    const bool player = game && game->active && game->Seat_of_session(session->key()) >= 0;
+    const bool observer = game && game->active && session->observed_game_id == id;
+    if (comma < 0 || !(player || observer)) {
+        Ignore(session, message.command, "not the sender's game");
+        return;
+    }
+    const bool to_players = message.command != QLatin1String("chat_to_observers");
+    const bool to_observers = message.command != QLatin1String("chat_to_players");
+    const QString line = QStringLiteral("chat_message::") + session->name + QStringLiteral(": ")
+                       + message.arguments.mid(comma + 1);
+    // The sender sees its own line as the others do: the client shows only what the
+    // server sends.
+    bool sender_reached = false;
+    if (to_players)
+        for (const Game_seat& seat : game->seats)
+            if (Session* s = Session_by_key(seat.session_key)) {
+                s->Send(line);
+                sender_reached |= s == session;
+            }
+    if (to_observers)
+        for (const int key : game->observers)
+            if (Session* s = Session_by_key(key)) {
+                s->Send(line);
+                sender_reached |= s == session;
+            }
+    if (!sender_reached)
+        session->Send(line);
+}
+
+void Server::Leave_games(Session* session)
+{
+    if (Game* watched = Find_game(session->observed_game_id))
+        watched->observers.remove(session->key());
+    session->observed_game_id = 0;
+
+    Game* game = Find_game(session->game_id);
+    session->game_id = 0;
+    if (!game)
+        return;
+    const int seat = game->Seat_of_session(session->key());
+    if (seat < 0)
+        return;
+    if (!game->active) {
+        if (seat == 0) {
+            // The player who sought it withdraws it; anyone seated meanwhile is told.
+            for (const Game_seat& other : game->seats)
+                if (Session* s = other.seated ? Session_by_key(other.session_key) : nullptr; s && s != session) {
+                    s->game_id = 0;
+                    s->Send(QStringLiteral("accept_game_response::0,The game was withdrawn."));
+                }
+            const int id = game->id;
+            games_.erase(id);
+            Send_to_logged_in(QStringLiteral("sought_game_remove::%1").arg(id));
+            return;
+        }
+        game->seats[seat] = Game_seat();
+        Send_to_logged_in(QStringLiteral("sought_game_remove::%1").arg(game->id));
+        Send_to_logged_in(QStringLiteral("sought_game_add::%1=").arg(game->id) + game->Lobby_text());
+        return;
+    }
+    Game_seat& left = game->seats[seat];
+    left.departed = true;
+    left.session_key = 0;
+    qInfo("game %d: seat %d left", game->id, seat);
+    if (game->ended) {
+        Try_finish_game(game);
+        return;
+    }
+    if (game->players == 2) {
+        // The leaver loses. The other player's client ends its game on the departure;
+        // observers see the resignation.
+        Charge_clock(game);
+        left.resigned = true;
+        game->ended = true;
+        const QString resign = Move_message(game->id, Move_kind::Resign, seat);
+        game->moves << resign;
+        for (const int key : game->observers)
+            if (Session* observer = Session_by_key(key))
+                observer->Send(resign);
+        Game_has_ended(game);
+        return;
+    }
+    // Three players: the seat passes for the rest of the game when its turn comes.
+    if (game->to_move == seat)
+        Start_turn(game);
+}

@@ -1,0 +1,148 @@
+// Seeking a game and joining one: checks of the request, the sought list, and the
+// start of a full game ("game_begin" to every player before any move).
+#include "server.h"
+
+#include "protocol/message.h"
+#include "session.h"
+
+namespace {
+
+constexpr int min_time_limit = 60;
+constexpr int max_time_limit = 1800;
+constexpr int max_minimum_rank = 100000;
+
+}  // namespace
+
+void Server::Handle_seek_game(Session* session, const protocol::Message& message)
+{
+    auto refuse = [this, session, &message](const char* reason) {
+        Ignore(session, message.command, reason);
+        session->Send(QStringLiteral("message::The game could not be sought: ") + QLatin1String(reason) + '.');
+    };
+    if (session->game_id != 0) {
+        refuse("you already seek or play a game");
+        return;
+    }
+    const QStringList fields = protocol::Fields(message.arguments);
+    if (fields.size() != 5) {
+        refuse("the request needs time limit, tiling, board, minimum rank and players");
+        return;
+    }
+    int time_limit = 0, board_index = 0, minimum_rank = 0, players = 0;
+    if (!Parse_number(fields[0], &time_limit) || time_limit < min_time_limit || time_limit > max_time_limit) {
+        refuse("the time limit must be 1 to 30 minutes");
+        return;
+    }
+    if (!Parse_number(fields[2], &board_index) || board_index < 0 || board_index >= boards_.size()) {
+        refuse("there is no such board");
+        return;
+    }
+    const QString shape = Shape_word(boards_[board_index].sides);
+    if (shape.isEmpty() || fields[1] != shape) {
+        refuse("the tiling does not match the board");
+        return;
+    }
+    // An empty minimum rank is no minimum.
+    if (!fields[3].trimmed().isEmpty()
+        && (!Parse_number(fields[3].trimmed(), &minimum_rank) || minimum_rank < 0 || minimum_rank > max_minimum_rank)) {
+        refuse("the minimum rank must be a number");
+        return;
+    }
+    if (!Parse_number(fields[4], &players) || players < 2 || players > 3) {
+        refuse("a game has 2 or 3 players");
+        return;
+    }
+    auto game = std::make_unique<Game>();
+    game->id = next_game_id_++;
+    game->time_limit = time_limit;
+    game->shape = shape;
+    game->board_index = board_index;
+    game->minimum_rank = minimum_rank;
+    game->players = players;
+    game->creator_id = session->account_id;
+    game->seats.resize(players);
+    Game_seat& creator = game->seats[0];
+    creator.seated = true;
+    creator.session_key = session->key();
+    creator.account_id = session->account_id;
+    creator.name = session->name;
+    creator.rating = session->rating;
+    session->game_id = game->id;
+    const QString add = QStringLiteral("sought_game_add::%1=").arg(game->id) + game->Lobby_text();
+    qInfo("session %d: seeks game %d", session->key(), game->id);
+    games_[game->id] = std::move(game);
+    Send_to_logged_in(add);
+}
+
+void Server::Handle_accept_game(Session* session, const protocol::Message& message)
+{
+    auto refuse = [this, session, &message](const char* reason) {
+        Ignore(session, message.command, reason);
+        session->Send(QStringLiteral("accept_game_response::0,") + QLatin1String(reason));
+    };
+    const QStringList fields = protocol::Fields(message.arguments);
+    int id = 0, seat = 0;
+    if (fields.size() < 2 || !Parse_number(fields[0], &id) || !Parse_number(fields[1], &seat)) {
+        refuse("That request names no game and seat.");
+        return;
+    }
+    Game* game = Find_game(id);
+    if (!game || game->active) {
+        refuse("That game is no longer waiting for players.");
+        return;
+    }
+    if (game->Seat_of_session(session->key()) >= 0) {
+        refuse("You are already in that game.");
+        return;
+    }
+    if (session->game_id != 0) {
+        refuse("You already seek or play another game.");
+        return;
+    }
+    if (seat < 1 || seat >= game->players) {
+        refuse("That game has no such seat.");
+        return;
+    }
+    // Seats fill in order: the lobby's game text lists its players without their
+    // seats, so a third player seated before the second would show in the second
+    // player's place and leave no cell through which the free seat could be joined.
+    if (seat == 2 && !game->seats[1].seated)
+        seat = 1;
+    if (game->seats[seat].seated) {
+        refuse("That seat is taken.");
+        return;
+    }
+    if (session->rating < game->minimum_rank) {
+        refuse("Your rating is below the game's minimum rank.");
+        return;
+    }
+    Game_seat& joined = game->seats[seat];
+    joined.seated = true;
+    joined.session_key = session->key();
+    joined.account_id = session->account_id;
+    joined.name = session->name;
+    joined.rating = session->rating;
+    session->game_id = game->id;
+    qInfo("session %d: joins game %d in seat %d", session->key(), game->id, seat);
+    Send_to_logged_in(QStringLiteral("sought_game_remove::%1").arg(game->id));
+    if (!game->Full()) {
+        session->Send(QStringLiteral("accept_game_response::1,You have joined the game; it begins when every seat is taken."));
+        Send_to_logged_in(QStringLiteral("sought_game_add::%1=").arg(game->id) + game->Lobby_text());
+        return;
+    }
+    session->Send(QStringLiteral("accept_game_response::1,NO_MESSAGE"));
+    Begin_game(game);
+}
+
+void Server::Begin_game(Game* game)
+{
+    game->active = true;
+    Send_to_logged_in(QStringLiteral("active_game_add::%1=").arg(game->id) + game->Lobby_text());
+    const QString begin = QStringLiteral("game_begin::") + game->Description();
+    for (const Game_seat& seat : game->seats)
+        if (Session* player = Session_by_key(seat.session_key))
+            player->Send(begin);
+    qInfo("game %d begins with %d players", game->id, game->players);
+    game->to_move = 0;
+    Start_turn(game);
+}

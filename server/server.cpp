@@ -1,0 +1,195 @@
+// Sessions and dispatch: accepting connections, turning frames into requests for
+// the handlers, and closing sessions.
+#include "server.h"
+
+#include <QTcpSocket>
+
+#include "protocol/message.h"
+#include "session.h"
+
+bool Parse_number(const QString& field, int* value)
+{
+    bool ok = false;
+    const int number = field.toInt(&ok);
+    if (ok)
+        *value = number;
+    return ok;
+}
+
+Server::Server(const Server_options& options, QObject* parent) : QObject(parent), options_(options)
+{
+    handlers_before_login_ = {
+        {QStringLiteral("login"), &Server::Handle_login},
+        {QStringLiteral("register"), &Server::Handle_register},
+        {QStringLiteral("verify_alive"), &Server::Handle_verify_alive},
+        {QStringLiteral("client_error"), &Server::Handle_client_error},
+    };
+    handlers_ = handlers_before_login_;
+    handlers_.insert({
+        {QStringLiteral("logout"), &Server::Handle_logout},
+        {QStringLiteral("players"), &Server::Handle_players},
+        {QStringLiteral("sought_games"), &Server::Handle_sought_games},
+        {QStringLiteral("active_games"), &Server::Handle_active_games},
+        {QStringLiteral("seek_game"), &Server::Handle_seek_game},
+        {QStringLiteral("accept_game"), &Server::Handle_accept_game},
+        {QStringLiteral("active_game_observe"), &Server::Handle_observe},
+        {QStringLiteral("player_move"), &Server::Handle_player_move},
+        {QStringLiteral("player_score"), &Server::Handle_player_score},
+        {QStringLiteral("game_aborted"), &Server::Handle_game_aborted},
+        {QStringLiteral("clock_expired"), &Server::Handle_clock_expired},
+        {QStringLiteral("chat_to_players"), &Server::Handle_chat},
+        {QStringLiteral("chat_to_observers"), &Server::Handle_chat},
+        {QStringLiteral("chat_to_all"), &Server::Handle_chat},
+        {QStringLiteral("player_stats"), &Server::Handle_player_stats},
+    });
+    connect(&listener_, &QTcpServer::newConnection, this, &Server::Accept_connections);
+    connect(&probe_timer_, &QTimer::timeout, this, &Server::Probe_sessions);
+    connect(&inactivity_timer_, &QTimer::timeout, this, &Server::Check_inactivity);
+}
+
+Server::~Server()
+{
+    listener_.close();
+    // Shutting down is no one's departure: games in play are dropped unrated.
+    for (const auto& entry : sessions_) {
+        entry.second->Mark_closing();
+        entry.second->socket()->abort();
+    }
+    sessions_.clear();
+    games_.clear();
+    storage_.Close();
+}
+
+bool Server::Start(QString* error)
+{
+    QString boards_error;
+    if (!Read_boards_file(options_.boards_file, &boards_, &boards_error)) {
+        *error = QStringLiteral("cannot read the boards file %1: %2").arg(options_.boards_file, boards_error);
+        return false;
+    }
+    if (boards_.isEmpty())
+        qWarning("the boards file %s holds no board; every seek will be refused",
+                 qPrintable(options_.boards_file));
+    if (!storage_.Open(options_.database_file, error)) {
+        *error = QStringLiteral("cannot open the database %1: %2").arg(options_.database_file, *error);
+        return false;
+    }
+    listener_.setMaxPendingConnections(1024);
+    if (!listener_.listen(options_.listen_address, options_.port)) {
+        *error = QStringLiteral("cannot listen on %1:%2: %3")
+                     .arg(options_.listen_address.toString()).arg(options_.port).arg(listener_.errorString());
+        return false;
+    }
+    probe_timer_.start(qMax(1, int(options_.probe_interval_seconds * 1000)));
+    // Silence is checked a few times per limit, so a session goes within about a
+    // quarter of the limit after it has run out.
+    inactivity_timer_.start(qBound(5, int(options_.inactivity_limit_seconds * 250), 5000));
+    qInfo("%d boards; database %s", int(boards_.size()), qPrintable(options_.database_file));
+    return true;
+}
+
+void Server::Accept_connections()
+{
+    while (QTcpSocket* socket = listener_.nextPendingConnection()) {
+        const int key = next_session_key_++;
+        auto* session = new Session(key, socket, this);
+        sessions_[key] = session;
+        connect(session, &Session::message_received, this, &Server::Handle_message);
+        connect(session, &Session::peer_broken, this, [this](Session* s) {
+            qInfo("session %d: broken frame; closing", s->key());
+            Close_session(s, false);
+        });
+        // A full send queue is found in the middle of a send; the session is closed
+        // once that loop is over.
+        connect(session, &Session::send_queue_overflowed, this, [this](Session* s) {
+            qInfo("session %d: does not read its messages; closing", s->key());
+            Close_session(s, false);
+        }, Qt::QueuedConnection);
+        connect(session, &Session::disconnected, this, [this](Session* s) {
+            if (!s->closing())
+                Close_session(s, false);
+        });
+        qInfo("session %d: connected", key);
+    }
+}
+
+void Server::Handle_message(Session* session, const QString& text)
+{
+    if (session->closing())
+        return;
+    const protocol::Message message = protocol::Split_message(text);
+    if (!message.valid) {
+        Ignore(session, QString(), "no command separator");
+        return;
+    }
+    const auto& table = session->logged_in() ? handlers_ : handlers_before_login_;
+    const auto handler = table.constFind(message.command);
+    if (handler == table.constEnd()) {
+        Ignore(session, message.command, handlers_.contains(message.command) ? "needs a login" : "unknown command");
+        return;
+    }
+    (this->*handler.value())(session, message);
+}
+
+void Server::Ignore(Session* session, const QString& command, const char* reason)
+{
+    ++ignored_total_;
+    const int count = ++session->ignored_messages;
+    // A flood must not flood the log too: the first few, then one line in a thousand.
+    if (count > 10 && count % 1000 != 0)
+        return;
+    // Only a command word the server knows is written; anything else could carry
+    // what a user typed.
+    const QString shown = handlers_.contains(command) ? command : QStringLiteral("(other)");
+    qInfo("session %d: ignored %s: %s (%d from this session, %lld in all)", session->key(),
+          qPrintable(shown), reason, count, ignored_total_);
+}
+
+void Server::Close_session(Session* session, bool flush)
+{
+    if (session->closing())
+        return;
+    Log_out(session);
+    session->Mark_closing();
+    sessions_.erase(session->key());
+    qInfo("session %d: closed", session->key());
+    QTcpSocket* socket = session->socket();
+    if (flush && socket->state() == QAbstractSocket::ConnectedState) {
+        // Let the last message (the reason for closing) reach the client.
+        connect(socket, &QTcpSocket::disconnected, session, &QObject::deleteLater);
+        QTimer::singleShot(2000, session, [socket] { socket->abort(); });
+        socket->disconnectFromHost();
+        return;
+    }
+    socket->abort();
+    session->deleteLater();
+}
+
+void Server::Send_to_logged_in(const QString& message, const Session* except)
+{
+    for (const auto& entry : sessions_) {
+        Session* session = entry.second;
+        if (session != except && session->logged_in())
+            session->Send(message);
+    }
+}
+
+Session* Server::Session_by_key(int key) const
+{
+    const auto found = sessions_.find(key);
+    return found == sessions_.end() ? nullptr : found->second;
+}
+
+Game* Server::Find_game(int id) const
+{
+    const auto found = games_.find(id);
+    return found == games_.end() ? nullptr : found->second.get();
+}
+
+Game* Server::Active_game_of(const Session* session, int game_id) const
+{
+    if (session->game_id != game_id)
+        return nullptr;
+    Game* game = Find_game(game_id);
+    return game && game->active ? game : nullptr;
+}

@@ -1,0 +1,122 @@
+// The game server: one event loop serving every session, the lobby, the games and
+// their clocks; its member functions live in one file per concern (accounts.cpp,
+// lobby.cpp, seeking.cpp, play.cpp, clock_watchdog.cpp, game_end.cpp,
+// statistics.cpp, keep_alive.cpp).
+// Assumption: every request is checked against the sender's own session before it
+// changes anything; whatever fails a check is ignored, logged and counted.
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QTcpServer>
+#include <QTimer>
+
+#include <map>
+#include <memory>
+
+#include "boards_file.h"
+#include "game.h"
+#include "server_options.h"
+#include "storage.h"
+
+namespace protocol { struct Message; }
+class Session;
+
+class Server : public QObject {
+    Q_OBJECT
+public:
+    explicit Server(const Server_options& options, QObject* parent = nullptr);
+    ~Server() override;
+
+    bool Start(QString* error);
+    quint16 Port() const { return listener_.serverPort(); }
+    QHostAddress Address() const { return listener_.serverAddress(); }
+
+private:
+    using Handler = void (Server::*)(Session*, const protocol::Message&);
+
+    // sessions and framing (server.cpp)
+    void Accept_connections();
+    void Handle_message(Session* session, const QString& text);
+    void Close_session(Session* session, bool flush);
+    void Ignore(Session* session, const QString& command, const char* reason);
+    void Send_to_logged_in(const QString& message, const Session* except = nullptr);
+    Session* Session_by_key(int key) const;
+
+    // accounts (accounts.cpp)
+    void Handle_login(Session* session, const protocol::Message& message);
+    void Handle_register(Session* session, const protocol::Message& message);
+    void Handle_logout(Session* session, const protocol::Message& message);
+    void Answer_login(Session* session, const QString& email, const QByteArray& derived);
+    void Complete_login(Session* session, const Account& account, const QString& command);
+    void Log_out(Session* session);
+
+    // lobby (lobby.cpp)
+    QString Player_text(const Session* session) const;
+    void Handle_players(Session* session, const protocol::Message& message);
+    void Handle_sought_games(Session* session, const protocol::Message& message);
+    void Handle_active_games(Session* session, const protocol::Message& message);
+    void Send_games_list(Session* session, bool sought);
+    void Push_player_update(Session* session);
+
+    // seeking and joining (seeking.cpp)
+    void Handle_seek_game(Session* session, const protocol::Message& message);
+    void Handle_accept_game(Session* session, const protocol::Message& message);
+    void Begin_game(Game* game);
+
+    // play: moves, observers, chat, leaving (play.cpp)
+    void Handle_player_move(Session* session, const protocol::Message& message);
+    void Handle_observe(Session* session, const protocol::Message& message);
+    void Handle_chat(Session* session, const protocol::Message& message);
+    void Relay(Game* game, const QString& message, int except_key);
+    void Make_move(Game* game, Move_kind kind, const QString& message, int except_key);
+    void Pass_departed_seats(Game* game);
+    void Leave_games(Session* session);
+
+    // clocks and watchdog (clock_watchdog.cpp)
+    void Start_turn(Game* game);
+    void Arm_watchdog(Game* game);
+    void Watchdog_fired(int game_id);
+    void Handle_clock_expired(Session* session, const protocol::Message& message);
+    void Charge_clock(Game* game);
+
+    // scores, abort and the end (game_end.cpp)
+    void Handle_player_score(Session* session, const protocol::Message& message);
+    void Handle_game_aborted(Session* session, const protocol::Message& message);
+    void Game_has_ended(Game* game);
+    void Try_finish_game(Game* game);
+    void Finish_game(int game_id);
+    void Drop_game(int game_id);
+
+    // statistics and client error reports (statistics.cpp)
+    void Handle_player_stats(Session* session, const protocol::Message& message);
+    void Handle_client_error(Session* session, const protocol::Message& message);
+
+    // keep-alive and inactivity (keep_alive.cpp)
+    void Handle_verify_alive(Session* session, const protocol::Message& message);
+    void Probe_sessions();
+    void Check_inactivity();
+
+    Game* Find_game(int id) const;
+    Game* Active_game_of(const Session* session, int game_id) const;
+
+    Server_options options_;
+    Storage storage_;
+    QList<Board_summary> boards_;
+    QTcpServer listener_;
+    QHash<QString, Handler> handlers_;
+    QHash<QString, Handler> handlers_before_login_;
+    std::map<int, Session*> sessions_;  // by key, in connection order
+    QHash<int, Session*> sessions_by_account_;
+    std::map<int, std::unique_ptr<Game>> games_;  // by id, so lists come in id order
+    int next_session_key_ = 1;
+    int next_game_id_ = 1;
+    qint64 ignored_total_ = 0;
+    QTimer probe_timer_;
+    QTimer inactivity_timer_;
+};
+
+// A field as a whole decimal number, for requests where a wrong number must be
+// refused rather than read as 0.
+bool Parse_number(const QString& field, int* value);

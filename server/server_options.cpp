@@ -1,0 +1,93 @@
+// Command-line parsing for quorbel-server.
+#include "server_options.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+
+namespace {
+
+bool Read_seconds(const QCommandLineParser& parser, const QString& name, double minimum,
+                  double* value, QString* error)
+{
+    if (!parser.isSet(name))
+        return true;
+    bool ok = false;
+    const double seconds = parser.value(name).toDouble(&ok);
+    if (!ok || seconds < minimum || seconds > 86400) {
+        *error = QStringLiteral("--%1 needs a number of seconds from %2 to 86400").arg(name).arg(minimum);
+        return false;
+    }
+    *value = seconds;
+    return true;
+}
+
+}  // namespace
+
+bool Parse_server_options(const QStringList& arguments, Server_options* options, QString* error)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("The quorbel game server."));
+    parser.addHelpOption();
+    parser.addOptions({
+        {QStringLiteral("listen"), QStringLiteral("Address to accept connections on (default 127.0.0.1)."), QStringLiteral("ADDRESS")},
+        {QStringLiteral("port"), QStringLiteral("TCP port (default 1127; 0 takes a free port)."), QStringLiteral("N")},
+        {QStringLiteral("database"), QStringLiteral("SQLite database file (default quorbel-server.db)."), QStringLiteral("FILE")},
+        {QStringLiteral("boards"), QStringLiteral("Boards file (default: boards.txt next to the executable)."), QStringLiteral("FILE")},
+        {QStringLiteral("probe-interval"), QStringLiteral("Seconds between keep-alive probes (default 60)."), QStringLiteral("SECONDS")},
+        {QStringLiteral("inactivity-limit"), QStringLiteral("Seconds of silence before a session is closed (default 600)."), QStringLiteral("SECONDS")},
+        {QStringLiteral("clock-grace"), QStringLiteral("Seconds past a time limit before the server ends the turn (default 10)."), QStringLiteral("SECONDS")},
+        {QStringLiteral("hash-iterations"), QStringLiteral("PBKDF2 iterations for new passwords (default 100000; lower only for tests)."), QStringLiteral("N")},
+        {QStringLiteral("clock-second-ms"), QStringLiteral("Test only: milliseconds per clock second (default 1000)."), QStringLiteral("MS")},
+    });
+    if (!parser.parse(arguments)) {
+        *error = parser.errorText();
+        return false;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        fputs(qPrintable(parser.helpText()), stdout);
+        error->clear();
+        return false;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        *error = QStringLiteral("unexpected argument: %1").arg(parser.positionalArguments().first());
+        return false;
+    }
+    if (parser.isSet(QStringLiteral("listen"))) {
+        QHostAddress address;
+        if (!address.setAddress(parser.value(QStringLiteral("listen")))) {
+            *error = QStringLiteral("--listen needs an IP address");
+            return false;
+        }
+        options->listen_address = address;
+    }
+    if (parser.isSet(QStringLiteral("port"))) {
+        bool ok = false;
+        const uint port = parser.value(QStringLiteral("port")).toUInt(&ok);
+        if (!ok || port > 65535) {
+            *error = QStringLiteral("--port needs a number from 0 to 65535");
+            return false;
+        }
+        options->port = quint16(port);
+    }
+    if (parser.isSet(QStringLiteral("database")))
+        options->database_file = parser.value(QStringLiteral("database"));
+    options->boards_file = parser.isSet(QStringLiteral("boards"))
+        ? parser.value(QStringLiteral("boards"))
+        : QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("boards.txt"));
+    if (!Read_seconds(parser, QStringLiteral("probe-interval"), 0.01, &options->probe_interval_seconds, error)
+        || !Read_seconds(parser, QStringLiteral("inactivity-limit"), 0.01, &options->inactivity_limit_seconds, error)
+        || !Read_seconds(parser, QStringLiteral("clock-grace"), 0, &options->clock_grace_seconds, error)
+        || !Read_seconds(parser, QStringLiteral("clock-second-ms"), 0.001, &options->clock_second_ms, error))
+        return false;
+    if (parser.isSet(QStringLiteral("hash-iterations"))) {
+        bool ok = false;
+        const int iterations = parser.value(QStringLiteral("hash-iterations")).toInt(&ok);
+        if (!ok || iterations < 1) {
+            *error = QStringLiteral("--hash-iterations needs a positive number");
+            return false;
+        }
+        options->hash_iterations = iterations;
+    }
+    return true;
+}

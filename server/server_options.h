@@ -1,0 +1,27 @@
+// The server's command line: where it listens, its files, and the timings that
+// tests shorten. Durations are in seconds and may be fractional.
+// Assumption: parse_server_options() has checked every value, so the rest of the
+// server trusts these fields.
+#pragma once
+
+#include <QHostAddress>
+#include <QString>
+#include <QStringList>
+
+struct Server_options {
+    QHostAddress listen_address = QHostAddress::LocalHost;
+    quint16 port = 1127;
+    QString database_file = QStringLiteral("quorbel-server.db");
+    QString boards_file;  // empty: the boards.txt next to the executable
+    double probe_interval_seconds = 60;
+    double inactivity_limit_seconds = 600;
+    double clock_grace_seconds = 10;
+    int hash_iterations = 100000;
+    // Milliseconds the game clocks count as one second of a time limit; only tests
+    // change it, so that a 60-second limit can run out quickly.
+    double clock_second_ms = 1000;
+};
+
+// Fills `options` from the arguments; on a bad argument returns false and sets
+// `error` to a line for the user (an empty error with false means --help was shown).
+bool Parse_server_options(const QStringList& arguments, Server_options* options, QString* error);

@@ -1,0 +1,54 @@
+// Player statistics ("player_stats": the last games and a summary line) and the
+// clients' error reports, which are stored for the server's operator.
+#include "server.h"
+
+#include "protocol/message.h"
+#include "session.h"
+
+namespace {
+
+constexpr int recent_games = 20;
+constexpr int max_report_length = 8192;
+
+QString Outcome_word(const QString& outcome)
+{
+    if (outcome == QLatin1String("won"))
+        return QStringLiteral("Won");
+    if (outcome == QLatin1String("tied"))
+        return QStringLiteral("Tied");
+    return QStringLiteral("Lost");
+}
+
+}  // namespace
+
+void Server::Handle_player_stats(Session* session, const protocol::Message& message)
+{
+    int id = 0;
+    if (!Parse_number(protocol::Fields(message.arguments)[0], &id)) {
+        Ignore(session, message.command, "no player id");
+        return;
+    }
+    const std::optional<Account> account = storage_.Account_by_id(id);
+    if (!account) {
+        session->Send(QStringLiteral("player_stats::No games are known for that player."));
+        return;
+    }
+    QStringList parts;
+    for (const Game_record& game : storage_.Recent_games(id, recent_games)) {
+        const QString settings = QStringLiteral("%1,%2,%3").arg(game.time_limit).arg(game.shape).arg(game.board_index);
+        parts << QStringList{Outcome_word(game.outcome), QString::number(game.score),
+                             game.opponents.join(QStringLiteral(" and ")), settings,
+                             game.ended.toString(QStringLiteral("yyyy-MM-dd hh:mm")) + QStringLiteral(" UTC")}
+                     .join(QStringLiteral("><"));
+    }
+    const Player_totals totals = storage_.Totals(id);
+    parts << QStringLiteral("Games %1, won %2, lost %3, tied %4, rating %5")
+                 .arg(totals.games).arg(totals.won).arg(totals.lost).arg(totals.tied).arg(account->rating);
+    session->Send(QStringLiteral("player_stats::") + parts.join(QStringLiteral("<>")));
+}
+
+void Server::Handle_client_error(Session* session, const protocol::Message& message)
+{
+    storage_.Record_client_error(session->account_id, message.arguments.left(max_report_length));
+    qInfo("session %d: client error report stored", session->key());
+}

@@ -1,0 +1,79 @@
+// The server's database: accounts, finished games with their seats, and client
+// error reports, in SQLite (WAL mode) through QtSql.
+// Assumption: every statement is prepared with bound values, and only the event
+// loop's thread uses this connection.
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+#include "password_hash.h"
+
+struct Account {
+    int id = 0;
+    QString name;
+    QString email;
+    Password_hash password;
+    int rating = 1500;
+};
+
+struct Finished_seat {
+    int account_id = 0;
+    QString name;
+    int score = 0;
+    int rating_before = 0;
+    int rating_after = 0;
+    QString outcome;  // "won", "lost" or "tied"
+};
+
+struct Finished_game {
+    int board_index = 0;
+    int time_limit = 0;
+    QString shape;
+    QString result;
+    QList<Finished_seat> seats;
+};
+
+struct Game_record {  // one player's view of a finished game
+    QString outcome;
+    int score = 0;
+    QStringList opponents;
+    int time_limit = 0;
+    QString shape;
+    int board_index = 0;
+    QDateTime ended;
+};
+
+struct Player_totals {
+    int games = 0, won = 0, lost = 0, tied = 0;
+};
+
+class Storage {
+public:
+    Storage();
+    ~Storage();
+    Storage(const Storage&) = delete;
+    Storage& operator=(const Storage&) = delete;
+
+    bool Open(const QString& file_name, QString* error);
+    void Close();
+
+    std::optional<Account> Account_by_email(const QString& email);
+    std::optional<Account> Account_by_id(int id);
+    bool Name_taken(const QString& name);
+    bool Email_taken(const QString& email);
+    // The new account's id, or 0 when the name or e-mail was taken meanwhile.
+    int Create_account(const QString& name, const QString& email, const Password_hash& password, int rating);
+    // Stores the game and every seat's new rating in one transaction.
+    bool Record_game(const Finished_game& game);
+    QList<Game_record> Recent_games(int account_id, int limit);
+    Player_totals Totals(int account_id);
+    void Record_client_error(int account_id, const QString& report);
+
+private:
+    bool Create_schema(QString* error);
+    QString connection_name_;
+};

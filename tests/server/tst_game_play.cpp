@@ -1,0 +1,350 @@
+// Games at the real server: moves relayed in turn order to the others and the
+// observers and never back, scores and "game_over" with the Elo changes, the abort
+// window, statistics, chat targets, players who leave, and a restart.
+#include <QtTest>
+
+#include "game_steps.h"
+#include "protocol_client.h"
+#include "server_process.h"
+
+namespace {
+
+QString Move(int id, const QString& move) { return QStringLiteral("player_move::%1=").arg(id) + move; }
+
+}  // namespace
+
+class Game_play : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QVERIFY(server_.Start()); }
+    void cleanupTestCase() { QCOMPARE(server_.Stop(), 0); }
+
+    void a_scripted_game()
+    {
+        Protocol_client ann, bob, eve, lobby;
+        QVERIFY(ann.Register_and_login(Name(), server_.Port()));
+        QVERIFY(bob.Register_and_login(Name(), server_.Port()));
+        QVERIFY(eve.Register_and_login(Name(), server_.Port()));
+        QVERIFY(lobby.Register_and_login(Name(), server_.Port()));
+        const int id = Start_game({&ann, &bob});
+        QVERIFY(id > 0);
+
+        ann.Send(Move(id, QStringLiteral("piece,0,3,1,2,40")));
+        QCOMPARE(bob.Take(QStringLiteral("player_move")), QStringLiteral("%1=piece,0,3,1,2,40").arg(id));
+        // An observer who comes late gets the description, then every move so far.
+        QVERIFY(eve.Sync());
+        eve.Clear();
+        eve.Send(QStringLiteral("active_game_observe::%1").arg(id));
+        QCOMPARE(eve.Take(QStringLiteral("player_move")), QStringLiteral("%1=piece,0,3,1,2,40").arg(id));
+        QCOMPARE(eve.Received().size(), 1);
+        QCOMPARE(protocol::Split_message(eve.Received()[0]).command, QStringLiteral("game_begin_observe"));
+        QCOMPARE(protocol::Fields(eve.Take(QStringLiteral("game_begin_observe"))).size(), 11);
+
+        ann.Send(Move(id, QStringLiteral("pass,0,")));    // not ann's turn
+        bob.Send(Move(id, QStringLiteral("pass,0,")));    // bob names the other seat
+        bob.Send(Move(id, QStringLiteral("skip,1,")));    // no such move
+        bob.Send(Move(id, QStringLiteral("pass,1,9,9"))); // relayed without the extra fields
+        QCOMPARE(ann.Take(QStringLiteral("player_move")), QStringLiteral("%1=pass,1,").arg(id));
+        QCOMPARE(eve.Take(QStringLiteral("player_move")), QStringLiteral("%1=pass,1,").arg(id));
+        QVERIFY(bob.Sync());
+        QVERIFY(!bob.Has(QStringLiteral("player_move")));
+
+        // The mover's client reports its score before the move that ends the game.
+        ann.Send(QStringLiteral("player_score::%1,20").arg(id));
+        ann.Send(Move(id, QStringLiteral("pass,0,")));
+        QCOMPARE(bob.Take(QStringLiteral("player_move")), QStringLiteral("%1=pass,0,").arg(id));
+        QVERIFY(ann.Sync());
+        QVERIFY(!ann.Has(QStringLiteral("player_move")));
+        QVERIFY(!ann.Has(QStringLiteral("game_over")));  // bob's score is not in yet
+        bob.Send(QStringLiteral("player_score::%1,10").arg(id));
+        QCOMPARE(ann.Take(QStringLiteral("game_over")), QStringLiteral("%1,20,20,1500,1516").arg(id));
+        QCOMPARE(bob.Take(QStringLiteral("game_over")), QStringLiteral("%1,10,20,1500,1484").arg(id));
+        QVERIFY(!eve.Has(QStringLiteral("game_over")));
+        QCOMPARE(lobby.Take(QStringLiteral("active_game_remove")), QString::number(id));
+        // The lobby rows come back with the new ratings.
+        QStringList ratings;
+        for (int i = 0; i < 2; ++i)
+            ratings << protocol::Fields(lobby.Take(QStringLiteral("player_add"))).value(3);
+        ratings.sort();
+        QCOMPARE(ratings, (QStringList{"1484", "1516"}));
+
+        ann.Send(QStringLiteral("player_stats::%1,0").arg(ann.Id()));
+        const QStringList parts = ann.Take(QStringLiteral("player_stats")).split(QStringLiteral("<>"));
+        QCOMPARE(parts.size(), 2);
+        const QStringList record = parts[0].split(QStringLiteral("><"));
+        QCOMPARE(record.size(), 5);
+        QCOMPARE(record.mid(0, 4), (QStringList{"Won", "20", Name_of(bob), "600,Hex,0"}));
+        QVERIFY(QDateTime::fromString(record[4].chopped(4), QStringLiteral("yyyy-MM-dd hh:mm")).isValid());
+        QCOMPARE(parts[1], QStringLiteral("Games 1, won 1, lost 0, tied 0, rating 1516"));
+        ann.Send(QStringLiteral("player_stats::%1,0").arg(bob.Id()));
+        QVERIFY(ann.Take(QStringLiteral("player_stats")).startsWith(QStringLiteral("Lost><10><")));
+    }
+
+    void ratings_follow_the_standing_data()
+    {
+        QTest::addColumn<QStringList>("moves");  // one per seat in turn, from seat 0
+        QTest::addColumn<QList<int>>("scores");
+        QTest::addColumn<QList<int>>("ratings");
+        QTest::newRow("two players, a tie") << QStringList{"pass", "pass"} << QList<int>{9, 9}
+                                            << QList<int>{1500, 1500};
+        QTest::newRow("two players, the leader resigns") << QStringList{"resign"} << QList<int>{50, 10}
+                                                         << QList<int>{1484, 1516};
+        QTest::newRow("three players, K shared by two opponents")
+            << QStringList{"pass", "pass", "pass"} << QList<int>{30, 20, 10} << QList<int>{1516, 1500, 1484};
+        QTest::newRow("three players, two tie for the lead")
+            << QStringList{"pass", "pass", "pass"} << QList<int>{20, 20, 10} << QList<int>{1508, 1508, 1484};
+    }
+    void ratings_follow_the_standing()
+    {
+        QFETCH(QStringList, moves);
+        QFETCH(QList<int>, scores);
+        QFETCH(QList<int>, ratings);
+        QList<Protocol_client*> players;
+        for (int i = 0; i < scores.size(); ++i) {
+            players << new Protocol_client;
+            QVERIFY(players.last()->Register_and_login(Name(), server_.Port()));
+        }
+        const int id = Start_game(players);
+        QVERIFY(id > 0);
+        for (int seat = 0; seat < moves.size(); ++seat)
+            players[seat]->Send(Move(id, QStringLiteral("%1,%2,").arg(moves[seat]).arg(seat)));
+        for (int seat = 0; seat < scores.size(); ++seat)
+            players[seat]->Send(QStringLiteral("player_score::%1,%2").arg(id).arg(scores[seat]));
+        const int best = scores.size() == 2 && moves[0] == QLatin1String("resign") ? scores[1]
+                       : *std::max_element(scores.begin(), scores.end());
+        for (int seat = 0; seat < scores.size(); ++seat)
+            QCOMPARE(players[seat]->Take(QStringLiteral("game_over")),
+                     QStringLiteral("%1,%2,%3,1500,%4").arg(id).arg(scores[seat]).arg(best).arg(ratings[seat]));
+        qDeleteAll(players);
+    }
+
+    void abort_only_on_the_first_moves_data()
+    {
+        QTest::addColumn<int>("moves");
+        QTest::addColumn<bool>("aborted");
+        QTest::newRow("before any move") << 0 << true;
+        QTest::newRow("after one move") << 1 << true;
+        QTest::newRow("after every seat's first move") << 2 << true;
+        QTest::newRow("after three moves") << 3 << false;
+    }
+    void abort_only_on_the_first_moves()
+    {
+        QFETCH(int, moves);
+        QFETCH(bool, aborted);
+        Protocol_client ann, bob, eve, outsider;
+        QVERIFY(ann.Register_and_login(Name(), server_.Port()));
+        QVERIFY(bob.Register_and_login(Name(), server_.Port()));
+        QVERIFY(eve.Register_and_login(Name(), server_.Port()));
+        QVERIFY(outsider.Register_and_login(Name(), server_.Port()));
+        const int id = Start_game({&ann, &bob});
+        QVERIFY(id > 0);
+        eve.Send(QStringLiteral("active_game_observe::%1").arg(id));
+        QVERIFY(eve.Next(QStringLiteral("game_begin_observe")));
+        Protocol_client* players[] = {&ann, &bob};
+        for (int i = 0; i < moves; ++i) {
+            players[i % 2]->Send(Move(id, QStringLiteral("piece,%1,0,0,0,%2").arg(i % 2).arg(i)));
+            QVERIFY(players[(i + 1) % 2]->Next(QStringLiteral("player_move")));
+        }
+        outsider.Send(QStringLiteral("game_aborted::%1").arg(id));  // not a player of it
+        QVERIFY(outsider.Sync());
+        QVERIFY(!bob.Has(QStringLiteral("game_aborted")));
+        ann.Send(QStringLiteral("game_aborted::%1").arg(id));
+        QVERIFY(ann.Sync());
+        QVERIFY(bob.Sync());
+        QVERIFY(eve.Sync());
+        QVERIFY(outsider.Sync());
+        QCOMPARE(bob.Has(QStringLiteral("game_aborted")), aborted);
+        QCOMPARE(eve.Has(QStringLiteral("game_aborted")), aborted);
+        QVERIFY(!ann.Has(QStringLiteral("game_aborted")));
+        QCOMPARE(outsider.Has(QStringLiteral("active_game_remove")), aborted);
+        if (aborted) {
+            // Unrated: no game is recorded.
+            ann.Send(QStringLiteral("player_stats::%1,0").arg(ann.Id()));
+            QVERIFY(ann.Take(QStringLiteral("player_stats")).startsWith(QStringLiteral("Games 0,")));
+        }
+    }
+
+    void chat_reaches_its_targets_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("sender");  // "player", "observer" or "outsider"
+        QTest::addColumn<bool>("to_players");
+        QTest::addColumn<bool>("to_observer");
+        QTest::newRow("player to players") << "chat_to_players" << "player" << true << false;
+        QTest::newRow("player to observers") << "chat_to_observers" << "player" << false << true;
+        QTest::newRow("player to all") << "chat_to_all" << "player" << true << true;
+        QTest::newRow("observer to players") << "chat_to_players" << "observer" << true << false;
+        QTest::newRow("observer to all") << "chat_to_all" << "observer" << true << true;
+        QTest::newRow("outsider into another game") << "chat_to_all" << "outsider" << false << false;
+    }
+    void chat_reaches_its_targets()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, sender);
+        QFETCH(bool, to_players);
+        QFETCH(bool, to_observer);
+        Protocol_client ann, bob, eve, outsider;
+        QVERIFY(ann.Register_and_login(Name(), server_.Port()));
+        QVERIFY(bob.Register_and_login(Name(), server_.Port()));
+        QVERIFY(eve.Register_and_login(Name(), server_.Port()));
+        QVERIFY(outsider.Register_and_login(Name(), server_.Port()));
+        const int id = Start_game({&ann, &bob});
+        QVERIFY(id > 0);
+        eve.Send(QStringLiteral("active_game_observe::%1").arg(id));
+        QVERIFY(eve.Next(QStringLiteral("game_begin_observe")));
+        Protocol_client& from = sender == QLatin1String("player") ? ann
+                              : sender == QLatin1String("observer") ? eve : outsider;
+        from.Send(command + QStringLiteral("::%1,hello, all::dropped").arg(id));
+        const QString line = Name_of(from) + QStringLiteral(": hello, all");
+        for (Protocol_client* client : {&ann, &bob, &eve, &outsider})
+            QVERIFY(client->Sync());
+        const bool reached_sender = sender != QLatin1String("outsider");
+        QCOMPARE(from.Take(QStringLiteral("chat_message"), 0), reached_sender ? line : QString());
+        if (&from != &ann)
+            QCOMPARE(ann.Take(QStringLiteral("chat_message"), 0), to_players ? line : QString());
+        QCOMPARE(bob.Take(QStringLiteral("chat_message"), 0), to_players ? line : QString());
+        if (&from != &eve)
+            QCOMPARE(eve.Take(QStringLiteral("chat_message"), 0), to_observer ? line : QString());
+        QVERIFY(!outsider.Has(QStringLiteral("chat_message")));
+    }
+
+    void a_leaver_loses_a_two_player_game()
+    {
+        Protocol_client ann, eve;
+        auto* bob = new Protocol_client;
+        QVERIFY(ann.Register_and_login(Name(), server_.Port()));
+        QVERIFY(bob->Register_and_login(Name(), server_.Port()));
+        QVERIFY(eve.Register_and_login(Name(), server_.Port()));
+        const int id = Start_game({&ann, bob});
+        QVERIFY(id > 0);
+        eve.Send(QStringLiteral("active_game_observe::%1").arg(id));
+        QVERIFY(eve.Next(QStringLiteral("game_begin_observe")));
+        ann.Send(Move(id, QStringLiteral("piece,0,1,0,0,7")));
+        QVERIFY(bob->Next(QStringLiteral("player_move")));
+        const int bob_id = bob->Id();
+        delete bob;  // the connection closes
+
+        QVERIFY(ann.Next(QStringLiteral("player_remove")));
+        QCOMPARE(eve.Take(QStringLiteral("player_move")), QStringLiteral("%1=piece,0,1,0,0,7").arg(id));
+        QCOMPARE(eve.Take(QStringLiteral("player_move")), QStringLiteral("%1=resign,1,").arg(id));
+        QVERIFY(ann.Sync());
+        QVERIFY(!ann.Has(QStringLiteral("player_move")));
+        // The remaining client ends its game on the departure and reports its score.
+        ann.Send(QStringLiteral("player_score::%1,3").arg(id));
+        QCOMPARE(ann.Take(QStringLiteral("game_over")), QStringLiteral("%1,3,3,1500,1516").arg(id));
+        ann.Send(QStringLiteral("player_stats::%1,0").arg(bob_id));
+        QVERIFY(ann.Take(QStringLiteral("player_stats")).endsWith(QStringLiteral("lost 1, tied 0, rating 1484")));
+    }
+
+    void a_leaver_passes_for_the_rest_of_a_three_player_game_data()
+    {
+        QTest::addColumn<bool>("on_its_turn");
+        QTest::newRow("leaves while another seat moves") << false;
+        QTest::newRow("leaves on its own turn") << true;
+    }
+    void a_leaver_passes_for_the_rest_of_a_three_player_game()
+    {
+        QFETCH(bool, on_its_turn);
+        Protocol_client ann, cid;
+        auto* bob = new Protocol_client;
+        QVERIFY(ann.Register_and_login(Name(), server_.Port()));
+        QVERIFY(bob->Register_and_login(Name(), server_.Port()));
+        QVERIFY(cid.Register_and_login(Name(), server_.Port()));
+        const int id = Start_game({&ann, bob, &cid});
+        QVERIFY(id > 0);
+        if (on_its_turn) {
+            ann.Send(Move(id, QStringLiteral("piece,0,1,0,0,7")));
+            QVERIFY(bob->Next(QStringLiteral("player_move")));
+            QVERIFY(cid.Next(QStringLiteral("player_move")));
+        }
+        delete bob;
+        QVERIFY(ann.Next(QStringLiteral("player_remove")));
+        if (!on_its_turn) {
+            ann.Send(Move(id, QStringLiteral("piece,0,1,0,0,7")));
+            QCOMPARE(cid.Take(QStringLiteral("player_move")), QStringLiteral("%1=piece,0,1,0,0,7").arg(id));
+        }
+        const QString pass_all = QStringLiteral("%1=pass_all,1,").arg(id);
+        QCOMPARE(ann.Take(QStringLiteral("player_move")), pass_all);
+        QCOMPARE(cid.Take(QStringLiteral("player_move")), pass_all);
+        // Seat 2 moves next, then seat 0: the leaver's seat is skipped from now on.
+        cid.Send(Move(id, QStringLiteral("pass,2,")));
+        QCOMPARE(ann.Take(QStringLiteral("player_move")), QStringLiteral("%1=pass,2,").arg(id));
+        ann.Send(Move(id, QStringLiteral("piece,0,2,0,0,9")));
+        QCOMPARE(cid.Take(QStringLiteral("player_move")), QStringLiteral("%1=piece,0,2,0,0,9").arg(id));
+        QVERIFY(ann.Sync());
+        QVERIFY(!ann.Has(QStringLiteral("player_move")));
+    }
+
+    void accounts_ratings_and_statistics_survive_a_restart()
+    {
+        QTemporaryDir directory;
+        const QString database = directory.filePath(QStringLiteral("kept.db"));
+        const QString password = QStringLiteral("Very-Secret-Pa55");
+        Server_process first;
+        QVERIFY(first.Start({}, database));
+        int id = 0;
+        {
+            Protocol_client ann, bob;
+            QVERIFY(ann.Connect(first.Port()));
+            QCOMPARE(ann.Register(QStringLiteral("keeper"), QStringLiteral("keeper@example.org"), password)[0],
+                     QStringLiteral("1"));
+            QVERIFY(bob.Register_and_login(QStringLiteral("loser"), first.Port()));
+            id = Start_game({&ann, &bob});
+            QVERIFY(id > 0);
+            ann.Send(Move(id, QStringLiteral("pass,0,")));
+            QVERIFY(bob.Next(QStringLiteral("player_move")));
+            bob.Send(QStringLiteral("player_score::%1,0").arg(id));
+            bob.Send(Move(id, QStringLiteral("resign,1,")));
+            ann.Send(QStringLiteral("player_score::%1,12").arg(id));
+            QVERIFY(ann.Next(QStringLiteral("game_over")));
+        }
+        QCOMPARE(first.Stop(), 0);
+
+        Server_process second;
+        QVERIFY(second.Start({}, database));
+        Protocol_client ann;
+        QVERIFY(ann.Connect(second.Port()));
+        const QStringList login = ann.Login(QStringLiteral("keeper@example.org"), password);
+        QCOMPARE(login.value(0), QStringLiteral("1"));
+        QCOMPARE(login.value(3), QStringLiteral("1516"));
+        ann.Send(QStringLiteral("player_stats::%1,0").arg(login.value(1)));
+        const QString stats = ann.Take(QStringLiteral("player_stats"));
+        QVERIFY(stats.startsWith(QStringLiteral("Won><12><loser><600,Hex,0><")));
+        QVERIFY(stats.endsWith(QStringLiteral("Games 1, won 1, lost 0, tied 0, rating 1516")));
+        QCOMPARE(second.Stop(), 0);
+
+        // Neither the database nor its journal holds the password, in any encoding.
+        const QStringList files = QDir(directory.path()).entryList(QDir::Files);
+        QVERIFY(files.contains(QStringLiteral("kept.db")));
+        for (const QString& name : files) {
+            QFile file(directory.filePath(name));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QByteArray bytes = file.readAll();
+            QVERIFY(!bytes.contains(password.toUtf8()));
+            QVERIFY(!bytes.contains(QByteArray(reinterpret_cast<const char*>(password.utf16()), password.size() * 2)));
+            if (name == QLatin1String("kept.db"))
+                QVERIFY(bytes.contains("keeper"));  // the file is readable as it stands
+        }
+    }
+
+private:
+    QString Name() { return QStringLiteral("p%1").arg(++accounts_); }
+    // Register_and_login names the account after the e-mail's first part.
+    static QString Name_of(Protocol_client& client)
+    {
+        client.Send(QStringLiteral("players::"));
+        client.Next(QStringLiteral("players_begin"));
+        for (const QString& entry : client.Take(QStringLiteral("players")).split(QLatin1Char(':'))) {
+            const QStringList fields = protocol::Fields(entry.section(QLatin1Char('='), 1));
+            if (fields.value(1).toInt() == client.Id())
+                return fields.value(2);
+        }
+        return QString();
+    }
+
+    Server_process server_;
+    int accounts_ = 0;
+};
+
+QTEST_GUILESS_MAIN(Game_play)
+#include "tst_game_play.moc"
