@@ -35,7 +35,12 @@ void Server::Handle_player_stats(Session* session, const protocol::Message& mess
     }
     QStringList parts;
     for (const Game_record& game : storage_.Recent_games(id, recent_games)) {
-        const QString settings = QStringLiteral("%1,%2,%3").arg(game.time_limit).arg(game.shape).arg(game.board_index);
+        // Unlike the lobby texts and game descriptions, a statistics record names its
+        // board by the client's list position, which puts its working copy first.
+        const QString settings = QStringLiteral("%1,%2,%3")
+                                     .arg(game.time_limit)
+                                     .arg(game.shape)
+                                     .arg(game.board_index + 1);
         parts << QStringList{Outcome_word(game.outcome), QString::number(game.score),
                              game.opponents.join(QStringLiteral(" and ")), settings,
                              game.ended.toString(QStringLiteral("yyyy-MM-dd hh:mm")) + QStringLiteral(" UTC")}

@@ -73,7 +73,7 @@ private slots:
         QCOMPARE(parts.size(), 2);
         const QStringList record = parts[0].split(QStringLiteral("><"));
         QCOMPARE(record.size(), 5);
-        QCOMPARE(record.mid(0, 4), (QStringList{"Won", "20", Name_of(bob), "600,Hex,0"}));
+        QCOMPARE(record.mid(0, 4), (QStringList{"Won", "20", Name_of(bob), "600,Hex,1"}));
         QVERIFY(QDateTime::fromString(record[4].chopped(4), QStringLiteral("yyyy-MM-dd hh:mm")).isValid());
         QCOMPARE(parts[1], QStringLiteral("Games 1, won 1, lost 0, tied 0, rating 1516"));
         ann.Send(QStringLiteral("player_stats::%1,0").arg(bob.Id()));
@@ -309,7 +309,7 @@ private slots:
         QCOMPARE(login.value(3), QStringLiteral("1516"));
         ann.Send(QStringLiteral("player_stats::%1,0").arg(login.value(1)));
         const QString stats = ann.Take(QStringLiteral("player_stats"));
-        QVERIFY(stats.startsWith(QStringLiteral("Won><12><loser><600,Hex,0><")));
+        QVERIFY(stats.startsWith(QStringLiteral("Won><12><loser><600,Hex,1><")));
         QVERIFY(stats.endsWith(QStringLiteral("Games 1, won 1, lost 0, tied 0, rating 1516")));
         QCOMPARE(second.Stop(), 0);
 
