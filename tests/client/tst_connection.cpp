@@ -449,7 +449,9 @@ void TestConnection::server_inactivity_disconnects_without_a_logout()
     area->player_rows.insert(7, 0);
     area->sought_game_texts.insert(3, QStringLiteral("300,Hex,0"));
 
-    server->Send(QStringLiteral("killed_inactivity::"));
+    // What follows the disconnection in the same write is never handled.
+    server->Send_bytes(protocol::Encode_frame(QStringLiteral("killed_inactivity::"))
+                       + protocol::Encode_frame(QStringLiteral("message::stale")));
     QTRY_VERIFY_WITH_TIMEOUT(!area->connected, 5000);
     QVERIFY(!area->logged_in);
     QVERIFY(console->toPlainText().contains(inactivity_line));
@@ -458,6 +460,11 @@ void TestConnection::server_inactivity_disconnects_without_a_logout()
     QVERIFY(area->sought_game_texts.isEmpty());
     QVERIFY(server->Wait_for_close());
     QVERIFY(!server->Frames().contains(QStringLiteral("logout::")));
+
+    area->Login_or_register();
+    QVERIFY(server->Accept(*area));
+    QVERIFY(server->Round_trip(*console, QStringLiteral("marker")));
+    QVERIFY(reports.information.isEmpty());
 }
 
 void TestConnection::forced_logout_mark_does_not_outlive_the_disconnection()
