@@ -268,17 +268,19 @@ public:
 
     // ---- Server message dispatcher (client/dispatcher.cpp) ----------------------
     void Handle_server_message(const QString& message);
-    // A "player_move" from the server: applied as a local move would be, or, when
-    // it is no legal move of the game being played or observed, ignored.
-    void Handle_received_move(const QString& text);
 
     // ---- Move string (client/move_string.cpp) -----------------------------------
     QString Get_player_move_as_string(const PlayerMove* move) const;
     // A new move owned by the caller, or null when the text gives no move.
     PlayerMove* Get_player_move_from_string(const QString& text) const;
+
+    // ---- Received move (client/received_move.cpp) -------------------------------
+    // A "player_move" from the server: applied as a local move would be, or, when
+    // it is no legal move of the game being played or observed, ignored.
+    void Handle_received_move(const QString& text);
     // Whether a decoded move may be applied to the position as it stands: the seat
     // to move, its own piece from its tray, a drop the mouse could make. Why not,
-    // when it may not.
+    // when it may not (empty when it may).
     QString Received_move_refusal(const PlayerMove& move);
 
     // ---- Lobby tables (client/lobby.cpp) ----------------------------------------
