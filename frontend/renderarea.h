@@ -258,7 +258,7 @@ public:
     void Write_to_server(const QString& message);
     void Connect_to_server();
     void Disconnect_from_server();
-    // Construction's part: the socket and its five slots, then the server address.
+    // Construction's last steps: the socket and its five slots, then the server address.
     void Create_server_socket();
     void Read_server_info();
     // The inactivity rule for a last message sent elapsed_ms ago.
