@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "bench/shipped_boards.h"
 #include "frontend/renderarea.h"
 
 class BenchPlacement : public QObject {
@@ -29,17 +30,7 @@ void BenchPlacement::drop_test_on_the_largest_shipped_board()
     QVERIFY(area.boards.size() > 1);
 
     // The largest board is the one that grows the most tiles.
-    int largest = 1;
-    int largest_tiles = 0;
-    area.widget_rect = QRect(0, 0, 1000, 700);
-    for (int i = 1; i < area.boards.size(); ++i) {
-        area.Set_board(i);
-        QVERIFY(area.Generate_tiling_and_player_pieces(false));
-        if (area.tiles.size() > largest_tiles) {
-            largest_tiles = int(area.tiles.size());
-            largest = i;
-        }
-    }
+    const int largest = shipped_boards::Largest(area);
     area.Set_board(largest);
     QVERIFY(area.Generate_tiling_and_player_pieces(false));
 

@@ -1,12 +1,19 @@
-// The connection to the game server: every request of the client leaves through
-// Write_to_server, one message per frame.
+// The connection to the game server: the socket's slots, the reading loop that
+// hands every received frame to the dispatcher, the orderly disconnection and the
+// client's own inactivity rule. Every request leaves through Write_to_server.
 //
-// Assumption to keep in mind: a frame is a 64-bit big-endian length followed by the
-// message as a data-stream string of stream version 7 (a 32-bit byte count, then
-// UTF-16 big-endian text); every client and the server rely on exactly this form.
+// Assumption to keep in mind: `connected` is true only between Server_connected and
+// the moment either side ends the connection; the orderly disconnection clears it
+// before it closes the socket, so that Server_disconnected can tell the server's
+// close from our own.
 #include "frontend/renderarea.h"
 
+#include <QFile>
 #include <QTcpSocket>
+#include <QTextStream>
+#include <QTimer>
+
+#include <cstdio>
 
 #include "protocol/frame.h"
 
@@ -21,30 +28,179 @@ void RenderArea::Write_to_server(const QString& message)
     last_sent_time.restart();
 }
 
+void RenderArea::Create_server_socket()
+{
+    socket = new QTcpSocket(this);
+    // The largest frame fits; beyond that the socket stops taking bytes from the
+    // network, so a peer that floods us while a modal box holds the reading back
+    // cannot make the client hold more.
+    socket->setReadBufferSize(protocol::max_frame_length + protocol::length_field_size);
+    connect(socket, &QTcpSocket::connected, this, &RenderArea::Server_connected);
+    connect(socket, &QTcpSocket::disconnected, this, &RenderArea::Server_disconnected);
+    connect(socket, &QTcpSocket::errorOccurred, this, &RenderArea::Display_client_server_error);
+    connect(socket, &QTcpSocket::stateChanged, this, &RenderArea::Monitor_socket_state);
+    connect(socket, &QTcpSocket::readyRead, this, &RenderArea::Read_from_server);
+}
+
+void RenderArea::Read_server_info()
+{
+    server_host = QStringLiteral("127.0.0.1");
+    server_port = 1127;
+    QFile file(QStringLiteral("server_info.txt"));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return;
+    QTextStream in(&file);
+    // A missing or unreadable second word leaves port 0, which no connection takes.
+    server_port = 0;
+    in >> server_host >> server_port;
+    if (in.status() != QTextStream::Ok)
+        server_port = 0;
+    fprintf(stderr, "Server host = %s, port = %d\n", server_host.toLocal8Bit().constData(),
+            server_port);
+}
+
 void RenderArea::Connect_to_server()
 {
-    // Connecting comes with the client core.
+    if (!socket)
+        return;
+    // The port travels as 16 bits: a larger number from the file keeps its low bits.
+    socket->connectToHost(server_host, quint16(server_port), QIODevice::ReadWrite);
 }
 
 void RenderArea::Disconnect_from_server()
 {
-    // The orderly disconnection comes with the client core.
+    // The forced-logout mark lives only as long as this logout.
+    disconnecting = true;
+    Logout();
+    disconnecting = false;
+
+    const bool was_connected = connected;
+    connected = false;
+    pending_block_size = 0;
+    if (was_connected && socket) {
+        socket->disconnectFromHost();
+        if (socket->state() != QAbstractSocket::UnconnectedState)
+            socket->waitForDisconnected(1000);
+    }
+
+    Empty_sought_games_table();
+    Empty_active_games_table();
+    Empty_players_table();
 }
 
-void RenderArea::Timer_disconnect() {}
+bool RenderArea::Inactivity_limit_passed(qint64 elapsed_ms) const
+{
+    // Whole seconds: exactly the limit is still allowed.
+    return elapsed_ms / 1000 > inactivity_limit_seconds;
+}
 
-void RenderArea::Server_connected() {}
+void RenderArea::Timer_disconnect()
+{
+    if (!connected)
+        return;
+    if (!Inactivity_limit_passed(last_sent_time.elapsed()))
+        return;
+    Append_console_message(QStringLiteral("server_message"),
+                           QStringLiteral("Disconnecting from server due to inactivity"));
+    Disconnect_from_server();
+}
 
-void RenderArea::Server_disconnected() {}
+void RenderArea::Server_connected()
+{
+    connected = true;
+    pending_block_size = 0;
+    Append_console_message(QStringLiteral("server_message"),
+                           QStringLiteral("Welcome. Seek a game to begin playing."));
+    Login_or_register();
+    last_sent_time.restart();
+}
+
+void RenderArea::Server_disconnected()
+{
+    // Our own disconnection has cleared `connected` already and says nothing more.
+    if (!connected)
+        return;
+
+    const bool was_logged_in = logged_in;
+    connected = false;
+    logged_in = false;
+    pending_block_size = 0;
+    Empty_sought_games_table();
+    Empty_active_games_table();
+    Empty_players_table();
+    Append_console_message(QStringLiteral("server_message"),
+                           QStringLiteral("The game server closed the connection."));
+
+    // Nobody can receive or relay the moves of an online game any more: it ends
+    // where it stands, without a score report that could not be sent.
+    if (was_logged_in && game_state == GAME_PLAYING) {
+        game_state = GAME_FINISHED;
+        Set_enabled_game_play_buttons();
+        update();
+    }
+}
 
 void RenderArea::Monitor_socket_state(QAbstractSocket::SocketState socketState)
 {
+    // The state changes need no reaction of their own: the connected, disconnected
+    // and error signals carry everything the client acts on.
     Q_UNUSED(socketState);
 }
 
 void RenderArea::Display_client_server_error(QAbstractSocket::SocketError socketError)
 {
-    Q_UNUSED(socketError);
+    switch (socketError) {
+    case QAbstractSocket::RemoteHostClosedError:
+        return;
+    case QAbstractSocket::ConnectionRefusedError:
+        report_modal_warning(this, app_title,
+                             tr("Failed to contact the game server. Please try again later, or "
+                                "play off-line."));
+        return;
+    case QAbstractSocket::HostNotFoundError:
+        report_modal_warning(this, app_title, tr("The game server host was not found."));
+        return;
+    default:
+        report_modal_warning(this, app_title,
+                             tr("The following error occurred: %1.")
+                                 .arg(socket ? socket->errorString() : QString()));
+        return;
+    }
 }
 
-void RenderArea::Read_from_server() {}
+void RenderArea::Read_from_server()
+{
+    // A handling that opens a modal box runs a nested event loop, in which the
+    // socket announces more data: the frames wait in the socket's buffer and this
+    // loop, once the handling returns, reads them in order.
+    if (reading_from_server || !socket)
+        return;
+    reading_from_server = true;
+
+    while (connected) {
+        QString message;
+        const protocol::Frame_result result =
+            protocol::Read_frame(socket, &pending_block_size, &message);
+        if (result == protocol::Frame_result::Incomplete)
+            break;
+        if (result == protocol::Frame_result::Broken) {
+            Drop_damaged_stream();
+            break;
+        }
+        Handle_server_message(message);
+    }
+
+    reading_from_server = false;
+}
+
+void RenderArea::Drop_damaged_stream()
+{
+    Append_console_message(QStringLiteral("server_message"),
+                           QStringLiteral("The game server sent a damaged message; the "
+                                          "connection was closed."));
+    Disconnect_from_server();
+    // Nothing after a damaged frame can be trusted: the bytes still buffered go too.
+    pending_block_size = 0;
+    if (socket)
+        socket->abort();
+}

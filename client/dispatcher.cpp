@@ -1,9 +1,355 @@
 // The server message dispatcher: every received message becomes its effect on the
-// board widget.
+// board widget: boxes, console lines, the login state, lobby rows, games, moves and
+// ratings.
+//
+// Assumption to keep in mind: a message is outside input. A handling that needs a
+// field the message does not hold does nothing, a field that is not a number reads
+// as 0, and nothing read here indexes an array before it is checked.
 #include "frontend/renderarea.h"
+
+#include "frontend/mainwindow.h"
+#include "protocol/message.h"
+
+namespace {
+
+struct Received {
+    QString arguments;
+    QStringList fields;
+};
+
+using Handling = void (*)(RenderArea& area, const Received& message);
+
+const QString server_message = QStringLiteral("server_message");
+const QString login_message = QStringLiteral("registration_login_message");
+const QString game_info = QStringLiteral("game_info_message");
+const QString game_info_2 = QStringLiteral("game_info_message_type2");
+
+void Show_message(RenderArea& area, const Received& message)
+{
+    area.report_information(&area, area.app_title, message.arguments);
+}
+
+void Answer_keep_alive(RenderArea& area, const Received&)
+{
+    area.Write_to_server(QStringLiteral("verify_alive::1"));
+}
+
+void Killed_for_inactivity(RenderArea& area, const Received&)
+{
+    area.Append_console_message(server_message,
+                                QStringLiteral("Disconnecting from server due to inactivity"));
+    // The server has logged us out already: no "logout::" goes out.
+    area.logged_in = false;
+    area.Disconnect_from_server();
+}
+
+void Login_result(RenderArea& area, const Received& message, bool registration)
+{
+    switch (protocol::Number(message.fields[0])) {
+    case LOGIN_ACCEPTED: {
+        if (message.fields.size() < 4)
+            return;
+        area.player_id = protocol::Number(message.fields[1]);
+        area.player_name = message.fields[2];
+        area.player_rating = protocol::Number(message.fields[3]);
+        area.previous_rating = area.player_rating;
+        area.logged_in = true;
+        area.Request_players_list();
+        area.Request_sought_games_list();
+        area.Request_active_games_list();
+        if (area.main_window)
+            area.main_window->setWindowTitle(area.app_title + QStringLiteral(" - ")
+                                             + area.player_name);
+        if (registration)
+            area.Append_console_message(login_message, QStringLiteral("Registration of player ")
+                                                           + area.player_name
+                                                           + QStringLiteral(" was successful."));
+        area.Append_console_message(login_message, QStringLiteral("Player ") + area.player_name
+                                                       + QStringLiteral(" is logged in."));
+        area.credentials_valid = true;
+        return;
+    }
+    case LOGIN_REFUSED:
+        if (registration) {
+            area.Append_console_message(login_message,
+                                        QStringLiteral("Registration failed. A player is already a "
+                                                       "registered with that email address."));
+            area.report_modal_warning(&area, area.app_title,
+                                      RenderArea::tr("Registration failed. A player is already a "
+                                                     "registered with that email address."));
+            area.Login_or_register();
+        } else {
+            area.Append_console_message(login_message,
+                                        QStringLiteral("Login failed. Please provide the email and "
+                                                       "password of a registered player."));
+            area.report_modal_warning(&area, area.app_title,
+                                      RenderArea::tr("Login failed. Please provide the email and "
+                                                     "password of a registered player."));
+        }
+        return;
+    case LOGIN_OLD_VERSION:
+        area.report_modal_warning(&area, area.app_title,
+                                  RenderArea::tr("The version of this software is old. Please "
+                                                 "upgrade to the newest version."));
+        return;
+    default:
+        return;
+    }
+}
+
+void Register_result(RenderArea& area, const Received& message)
+{
+    Login_result(area, message, true);
+}
+
+void Login_only_result(RenderArea& area, const Received& message)
+{
+    Login_result(area, message, false);
+}
+
+void Begin_players(RenderArea& area, const Received&)
+{
+    area.Empty_players_table();
+}
+
+void Begin_sought_games(RenderArea& area, const Received&)
+{
+    area.Empty_sought_games_table();
+}
+
+void Begin_active_games(RenderArea& area, const Received&)
+{
+    area.Empty_active_games_table();
+}
+
+// A list body: entries "number=text" separated by ":"; an entry without "=" is
+// skipped and the others are applied.
+template <typename Apply>
+void For_each_entry(const QString& body, Apply apply)
+{
+    if (body.isEmpty())
+        return;
+    for (const QString& entry : body.split(QLatin1Char(':'), Qt::KeepEmptyParts)) {
+        const QStringList parts = entry.split(QLatin1Char('='), Qt::KeepEmptyParts);
+        if (parts.size() < 2)
+            continue;
+        apply(protocol::Number(parts[0]), parts[1]);
+    }
+}
+
+void Players_list(RenderArea& area, const Received& message)
+{
+    For_each_entry(message.arguments, [&area](int key, const QString& text) {
+        const QStringList fields = protocol::Fields(text);
+        if (fields.size() < 2)
+            return;
+        area.Add_remove_player(true, key, protocol::Number(fields[1]), text);
+    });
+}
+
+void Sought_games_list(RenderArea& area, const Received& message)
+{
+    For_each_entry(message.arguments, [&area](int id, const QString& text) {
+        area.Add_remove_game(true, true, id, text);
+    });
+}
+
+void Active_games_list(RenderArea& area, const Received& message)
+{
+    For_each_entry(message.arguments, [&area](int id, const QString& text) {
+        area.Add_remove_game(true, false, id, text);
+    });
+}
+
+void Player_added(RenderArea& area, const Received& message)
+{
+    if (message.fields.size() < 2)
+        return;
+    area.Add_remove_player(true, protocol::Number(message.fields[0]),
+                           protocol::Number(message.fields[1]), message.arguments);
+}
+
+// The ids of the players seated in a game text (fields 6, 9 and, in a text of a
+// third player, 12); a field the text does not hold gives no id.
+QList<int> Seated_player_ids(const QStringList& game)
+{
+    QList<int> ids;
+    if (game.size() > 6)
+        ids << protocol::Number(game[6]);
+    if (game.size() > 9)
+        ids << protocol::Number(game[9]);
+    if (game.size() > 14)
+        ids << protocol::Number(game[12]);
+    return ids;
+}
+
+void Player_removed(RenderArea& area, const Received& message)
+{
+    const int key = protocol::Number(message.fields[0]);
+    // The players list is the only link from the key to the player id: read it
+    // before the row goes.
+    const bool listed = area.player_texts.contains(key);
+    const QStringList player = protocol::Fields(area.player_texts.value(key));
+    const int departing_id = player.size() > 1 ? protocol::Number(player[1]) : 0;
+    area.Add_remove_player(false, key, 0, QString());
+
+    if (area.game_state != GAME_PLAYING || !listed || departing_id == area.player_id)
+        return;
+    for (const QString& text : std::as_const(area.active_game_texts)) {
+        const QStringList game = protocol::Fields(text);
+        if (game.size() <= 4 || protocol::Number(game[4]) != 2)
+            continue;
+        const QList<int> seated = Seated_player_ids(game);
+        if (!seated.contains(area.player_id) || !seated.contains(departing_id))
+            continue;
+        area.Calculate_game_score();
+        area.game_state = GAME_FINISHED;
+        area.Set_enabled_game_play_buttons();
+        return;
+    }
+}
+
+void Sought_game_added(RenderArea& area, const Received& message)
+{
+    const QStringList parts = message.arguments.split(QLatin1Char('='), Qt::KeepEmptyParts);
+    if (parts.size() < 2)
+        return;
+    area.Add_remove_game(true, true, protocol::Number(parts[0]), parts[1]);
+}
+
+void Active_game_added(RenderArea& area, const Received& message)
+{
+    const QStringList parts = message.arguments.split(QLatin1Char('='), Qt::KeepEmptyParts);
+    if (parts.size() < 2)
+        return;
+    area.Add_remove_game(true, false, protocol::Number(parts[0]), parts[1]);
+}
+
+void Sought_game_removed(RenderArea& area, const Received& message)
+{
+    area.Add_remove_game(false, true, protocol::Number(message.fields[0]), QString());
+}
+
+void Active_game_removed(RenderArea& area, const Received& message)
+{
+    area.Add_remove_game(false, false, protocol::Number(message.fields[0]), QString());
+}
+
+void Accept_game_answer(RenderArea& area, const Received& message)
+{
+    if (message.fields.size() < 2 || message.fields[1] == QLatin1String("NO_MESSAGE"))
+        return;
+    area.Append_console_message(game_info, message.fields[1]);
+}
+
+void Game_begins(RenderArea& area, const Received& message)
+{
+    // A description that names no game of ours changes nothing and says nothing.
+    if (area.Play_sought_game(message.arguments))
+        area.Write_new_game_info_to_console();
+}
+
+void Observed_game_begins(RenderArea& area, const Received& message)
+{
+    if (!area.Play_sought_game(message.arguments))
+        return;
+    area.game_state = GAME_OBSERVING;
+    area.Write_new_game_info_to_console();
+}
+
+void Move_received(RenderArea& area, const Received& message)
+{
+    area.Handle_received_move(message.arguments);
+}
+
+void Game_over(RenderArea& area, const Received& message)
+{
+    if (message.fields.size() < 5)
+        return;
+    area.previous_rating = area.player_rating;
+    area.player_rating = protocol::Number(message.fields[4]);
+    area.Display_game_results_except_rank();
+    area.Append_console_message(game_info_2, QStringLiteral("Rating adjustment: ")
+                                                 + QString::number(area.previous_rating)
+                                                 + QStringLiteral(" --> ")
+                                                 + QString::number(area.player_rating));
+}
+
+void Clock_expired(RenderArea& area, const Received& message)
+{
+    area.Append_console_message(game_info, message.arguments);
+}
+
+void Game_aborted(RenderArea& area, const Received&)
+{
+    area.Append_console_message(game_info_2, QStringLiteral("Game aborted on first move"));
+    // Only a game under way can be aborted; a saved game under review or a board
+    // without a game stays as it is.
+    if (area.game_state != GAME_PLAYING && area.game_state != GAME_OBSERVING)
+        return;
+    area.game_state = GAME_FINISHED;
+    area.Set_enabled_game_play_buttons();
+}
+
+void Chat_received(RenderArea& area, const Received& message)
+{
+    area.Append_console_message(QStringLiteral("chat_message"), message.arguments);
+}
+
+void Statistics_received(RenderArea& area, const Received& message)
+{
+    // The statistics lines belong to the statistics module, which writes them.
+    Q_UNUSED(area);
+    Q_UNUSED(message);
+}
+
+struct Command {
+    const char* word;
+    Handling handling;
+};
+
+// Compared in this order; the first (and only) command that matches is handled.
+const Command commands[] = {
+    {"message", Show_message},
+    {"verify_alive", Answer_keep_alive},
+    {"killed_inactivity", Killed_for_inactivity},
+    {"register_response", Register_result},
+    {"login_response", Login_only_result},
+    {"players_begin", Begin_players},
+    {"players", Players_list},
+    {"player_add", Player_added},
+    {"player_remove", Player_removed},
+    {"sought_games_begin", Begin_sought_games},
+    {"active_games_begin", Begin_active_games},
+    {"sought_games", Sought_games_list},
+    {"active_games", Active_games_list},
+    {"sought_game_add", Sought_game_added},
+    {"active_game_add", Active_game_added},
+    {"sought_game_remove", Sought_game_removed},
+    {"active_game_remove", Active_game_removed},
+    {"accept_game_response", Accept_game_answer},
+    {"game_begin", Game_begins},
+    {"game_begin_observe", Observed_game_begins},
+    {"player_move", Move_received},
+    {"game_over", Game_over},
+    {"clock_expired", Clock_expired},
+    {"game_aborted", Game_aborted},
+    {"chat_message", Chat_received},
+    {"player_stats", Statistics_received},
+};
+
+}  // namespace
 
 void RenderArea::Handle_server_message(const QString& message)
 {
-    // Handling the catalogue comes with the client core.
-    Q_UNUSED(message);
+    const protocol::Message parts = protocol::Split_message(message);
+    if (!parts.valid)
+        return;
+    const Received received{parts.arguments, protocol::Fields(parts.arguments)};
+    for (const Command& command : commands) {
+        if (parts.command == QLatin1String(command.word)) {
+            command.handling(*this, received);
+            return;
+        }
+    }
 }

@@ -5,7 +5,9 @@
 // every client, and the piece and tile numbers are ids that every client's growth
 // and dealing give the same objects.
 #include "engine/player_move.h"
+#include "engine/tiling_sequence.h"
 #include "frontend/renderarea.h"
+#include "protocol/message.h"
 
 QString RenderArea::Get_player_move_as_string(const PlayerMove* move) const
 {
@@ -31,7 +33,43 @@ QString RenderArea::Get_player_move_as_string(const PlayerMove* move) const
 
 PlayerMove* RenderArea::Get_player_move_from_string(const QString& text) const
 {
-    // Decoding comes with the client core.
-    Q_UNUSED(text);
-    return nullptr;
+    // The game id before "=" is not compared: the move applies to the game shown.
+    const QStringList parts = text.split(QLatin1Char('='), Qt::KeepEmptyParts);
+    if (parts.size() < 2)
+        return nullptr;
+    const QStringList fields = protocol::Fields(parts[1]);
+    const QString& word = fields[0];
+
+    auto* move = new PlayerMove;
+    move->pass = word == QLatin1String("pass");
+    move->pass_all = word == QLatin1String("pass_all");
+    move->resign = word == QLatin1String("resign");
+    const bool piece_move = word == QLatin1String("piece");
+    const bool without_piece = move->pass || move->pass_all || move->resign;
+    if ((!piece_move && !without_piece) || fields.size() < (piece_move ? 6 : 2)) {
+        delete move;
+        return nullptr;
+    }
+    move->seat = protocol::Number(fields[1]);
+    move->piece = piece_move ? protocol::Number(fields[2]) : -1;
+    move->tile = piece_move ? protocol::Number(fields[3]) : -1;
+    move->rotation = piece_move ? protocol::Number(fields[4]) : -1;
+    move->board_tile = piece_move ? protocol::Number(fields[5]) : -1;
+
+    // Every number indexes an array of this client: a negative one names nothing
+    // either.
+    bool exists = move->seat >= 0 && move->seat < player_count && move->seat < 3;
+    if (exists && piece_move) {
+        const TilingSequence* piece = move->piece >= 0 && move->piece < pieces.size()
+                                          ? pieces[move->piece]
+                                          : nullptr;
+        exists = piece && move->tile >= 0 && move->tile < piece->tiles.size()
+                 && move->rotation >= 0 && move->rotation < piece->sides
+                 && move->board_tile >= 0 && move->board_tile < tiles.size();
+    }
+    if (!exists) {
+        delete move;
+        return nullptr;
+    }
+    return move;
 }

@@ -260,6 +260,13 @@ public:
     void Write_to_server(const QString& message);
     void Connect_to_server();
     void Disconnect_from_server();
+    // Construction's last steps: the socket and its five slots, then the server address.
+    void Create_server_socket();
+    void Read_server_info();
+    // The inactivity rule for a last message sent elapsed_ms ago.
+    bool Inactivity_limit_passed(qint64 elapsed_ms) const;
+    // A frame no honest server writes: say so, disconnect, keep none of the stream.
+    void Drop_damaged_stream();
 
     // ---- Server message dispatcher (client/dispatcher.cpp) ----------------------
     void Handle_server_message(const QString& message);
@@ -268,6 +275,15 @@ public:
     QString Get_player_move_as_string(const PlayerMove* move) const;
     // A new move owned by the caller, or null when the text gives no move.
     PlayerMove* Get_player_move_from_string(const QString& text) const;
+
+    // ---- Received move (client/received_move.cpp) -------------------------------
+    // A "player_move" from the server: applied as a local move would be, or, when
+    // it is no legal move of the game being played or observed, ignored.
+    void Handle_received_move(const QString& text);
+    // Whether a decoded move may be applied to the position as it stands: the seat
+    // to move, its own piece from its tray, a drop the mouse could make. Why not,
+    // when it may not (empty when it may).
+    QString Received_move_refusal(const PlayerMove& move);
 
     // ---- Lobby tables (client/lobby.cpp) ----------------------------------------
     void Add_remove_game(bool add, bool sought, int id, const QString& text);
@@ -550,6 +566,7 @@ public:
     int server_port = 1127;
     bool connected = false;
     qint64 pending_block_size = 0;
+    bool reading_from_server = false;  // the reading loop is never re-entered
     int inactivity_limit_seconds = 300;
     QElapsedTimer last_sent_time;
     QHash<int, QString> sought_game_texts;

@@ -9,6 +9,7 @@
 #include <QMediaDevices>
 #include <QSoundEffect>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrl>
 
 #include "frontend/login_register_dialog.h"
@@ -184,6 +185,21 @@ RenderArea::RenderArea(QWidget* parent) : QWidget(parent)
     player_rating = 0;
     previous_rating = 0;
     selected_player_id = 0;
+
+    // The connection comes last. Its outcome reaches the slots only through the
+    // event loop, which first runs once the main window has handed over its console.
+    Create_server_socket();
+    Read_server_info();
+    connected = false;
+    Connect_to_server();
+
+    // The inactivity timer runs for the widget's whole life.
+    disconnect_timer = new QTimer(this);
+    connect(disconnect_timer, &QTimer::timeout, this, &RenderArea::Timer_disconnect);
+    disconnect_timer->start(20000);
+
+    inactivity_limit_seconds = 300;
+    last_sent_time.start();
 }
 
 RenderArea::~RenderArea()
@@ -221,6 +237,9 @@ RenderArea::~RenderArea()
     capture_sound = nullptr;
     delete end_sound;
     end_sound = nullptr;
+
+    // Logs out when logged in and waits up to a second for the socket to close.
+    Disconnect_from_server();
 
     delete socket;
     socket = nullptr;

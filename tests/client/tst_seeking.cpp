@@ -10,6 +10,7 @@
 #include <QTcpSocket>
 #include <QTextEdit>
 
+#include "tests/engine/game_fixture.h"
 #include "engine/player_move.h"
 #include "frontend/renderarea.h"
 #include "frontend/seek_dialog.h"
@@ -110,6 +111,7 @@ void TestSeeking::initTestCase()
 void TestSeeking::init()
 {
     area = new RenderArea;
+    game_fixture::Stay_offline(*area);
     console = new QTextEdit;
     area->console = console;
     area->resize(1000, 700);

@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include <QByteArray>
+#include <QDialog>
 #include <QPushButton>
 #include <QDataStream>
 #include <QRandomGenerator>
@@ -28,6 +29,20 @@ inline void Catch_reports(RenderArea& area, QStringList* texts)
     area.report_warning = [texts](QWidget*, const QString&, const QString& text) {
         texts->append(text);
     };
+}
+
+// Every board widget starts to connect when it is built, and the outcome arrives
+// through the event loop: a refused connection opens a modal box, a server that
+// answers brings the login dialog. A test that runs the event loop and is not about
+// the connection cancels the attempt and answers those boxes itself, so that
+// nothing waits for a user and nothing depends on what listens on the machine.
+inline void Stay_offline(RenderArea& area)
+{
+    area.socket->abort();
+    area.connected = false;
+    area.report_information = [](QWidget*, const QString&, const QString&) {};
+    area.report_modal_warning = [](QWidget*, const QString&, const QString&) {};
+    area.run_login_dialog = [](QDialog*) { return int(QDialog::Rejected); };
 }
 
 inline void Finish_zoom_in(RenderArea& area)

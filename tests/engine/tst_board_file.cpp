@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QStatusBar>
 
+#include "tests/engine/game_fixture.h"
 #include "frontend/mainwindow.h"
 #include "frontend/renderarea.h"
 #include "tests/engine/boards_directory.h"
@@ -275,6 +276,7 @@ void TestBoardFile::missing_file_is_reported_in_a_box()
 {
     BoardsDirectory directory;
     RenderArea area;
+    game_fixture::Stay_offline(area);
     QCOMPARE(area.boards.size(), 1);
     QCOMPARE(area.current_board, area.boards[0]);
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tests/engine/game_fixture.h"
 #include "frontend/renderarea.h"
 
 namespace {
@@ -670,6 +671,7 @@ void TestLoopCapture::capture_of_an_interior()
     QVERIFY(p.area.capture_timer->isActive());
     QVERIFY(p.area.capture_timer->parent() == &p.area);
     // The delay ends by itself and leaves no timer behind.
+    game_fixture::Stay_offline(p.area);
     QTRY_VERIFY(p.area.capture_timer == nullptr);
     QVERIFY(!p.area.capture_delay_running);
 }

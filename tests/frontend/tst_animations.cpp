@@ -167,6 +167,7 @@ void TestAnimations::display_interval()
 void TestAnimations::game_over_display_has_two_phases()
 {
     RenderArea area;
+    Stay_offline(area);
     QVERIFY(Start_game(area, 2));
     area.Player_pass();
     area.Player_pass();

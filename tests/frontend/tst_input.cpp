@@ -6,6 +6,7 @@
 
 #include <QImage>
 
+#include "tests/engine/game_fixture.h"
 #include "engine/player_move.h"
 #include "engine/tiling_sequence.h"
 #include "frontend/renderarea.h"
@@ -73,6 +74,7 @@ private:
 void TestInput::init()
 {
     area = new RenderArea;
+    game_fixture::Stay_offline(*area);
 }
 
 void TestInput::cleanup()

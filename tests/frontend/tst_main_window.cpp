@@ -21,6 +21,7 @@
 #include <QTextEdit>
 #include <QToolBar>
 
+#include "tests/engine/game_fixture.h"
 #include "frontend/mainwindow.h"
 #include "frontend/renderarea.h"
 
@@ -89,6 +90,7 @@ void TestMainWindow::initTestCase()
 void TestMainWindow::init()
 {
     window = new MainWindow;
+    game_fixture::Stay_offline(*window->render_area);
 }
 
 void TestMainWindow::cleanup()

@@ -10,6 +10,7 @@
 #include <QTextEdit>
 #include <QToolBar>
 
+#include "tests/engine/game_fixture.h"
 #include "tests/frontend/private_stores.h"
 #include "frontend/mainwindow.h"
 #include "frontend/renderarea.h"
@@ -37,6 +38,7 @@ void TestOfflineGame::initTestCase()
 void TestOfflineGame::a_whole_game_from_the_seek_dialog_to_the_score()
 {
     MainWindow window;
+    game_fixture::Stay_offline(*window.render_area);
     window.resize(1400, 900);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));

@@ -8,6 +8,7 @@
 #include <QIcon>
 #include <QPainter>
 
+#include "tests/engine/game_fixture.h"
 #include "engine/player_move.h"
 #include "engine/tiling_sequence.h"
 #include "frontend/renderarea.h"
@@ -28,6 +29,7 @@ QImage Render(RenderArea& area)
 // False when the game did not start as a painting test needs it.
 bool Start_game(RenderArea& area, int shape, int rings, int copies = 1)
 {
+    game_fixture::Stay_offline(area);
     // A widget that is never shown keeps its resize pending until it is first
     // rendered: rendering now lays it out before the board is grown, and later
     // renders do not lay out the trays again under a test's feet.

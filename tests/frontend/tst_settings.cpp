@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 #include <QtTest>
 
+#include "tests/engine/game_fixture.h"
 #include "tests/frontend/private_stores.h"
 #include "frontend/credential_store.h"
 #include "frontend/login_register_dialog.h"
@@ -86,6 +87,7 @@ private slots:
         }
 
         MainWindow second;
+        game_fixture::Stay_offline(*second.render_area);
         area = second.render_area;
         QCOMPARE(area->seek_shape_index, 0);
         QCOMPARE(area->seek_board_index, 3);
@@ -156,6 +158,7 @@ private slots:
             QCOMPARE(stored_passwords.value(ann), QString("plain"));
         }
         MainWindow next;
+        game_fixture::Stay_offline(*next.render_area);
         QTRY_COMPARE(next.render_area->password, QString("plain"));
         QVERIFY(!Settings_hold_text("plain"));
     }
@@ -217,6 +220,7 @@ private slots:
         stored_passwords.insert(ann, "s3cret");
 
         MainWindow window;
+        game_fixture::Stay_offline(*window.render_area);
         RenderArea* area = window.render_area;
         LoginRegisterDialog* dialog = area->login_dialog;
         if (dialog_open) {

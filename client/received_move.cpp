@@ -1,0 +1,79 @@
+// A move received from the server: checked against the position as it stands, then
+// applied exactly as a local move is, or ignored with a diagnostic.
+//
+// Assumption to keep in mind: every honest client holds the same position and runs
+// the same checks, so they all apply or all ignore the same move and stay in step;
+// the drop test is the one the mouse uses, not a copy of it.
+#include "frontend/renderarea.h"
+
+#include "engine/player_move.h"
+#include "engine/tile.h"
+#include "engine/tiling_sequence.h"
+
+QString RenderArea::Received_move_refusal(const PlayerMove& move)
+{
+    if (game_state != GAME_PLAYING && game_state != GAME_OBSERVING)
+        return QStringLiteral("no game is being played or observed");
+    if (move.seat != player_to_move)
+        return QStringLiteral("seat %1 is not the seat to move (%2)")
+            .arg(move.seat)
+            .arg(player_to_move);
+    if (move.Kind() != MOVE_PIECE)
+        return QString();
+
+    // The decoder has checked that every number names something of this document.
+    TilingSequence* piece = pieces[move.piece];
+    if (piece->owner != Owner_code_of_seat(move.seat))
+        return QStringLiteral("piece %1 is not a piece of seat %2").arg(move.piece).arg(move.seat);
+    // A piece still sliding home from a capture is back in its tray already.
+    if (piece->placed_on && !captured_pieces.contains(piece))
+        return QStringLiteral("piece %1 is not in its tray").arg(move.piece);
+    Tile* anchor_tile = tiles[move.board_tile];
+    if (anchor_tile->state != TILE_FREE)
+        return QStringLiteral("board tile %1 is not free").arg(move.board_tile);
+
+    // The mouse's drop test reads the dragged piece as it is held and turned; the
+    // local drag state comes back as it was.
+    TilingSequence* const held_piece = dragged_piece;
+    Tile* const held_hover_tile = hover_tile;
+    const int held_anchor = piece->anchor_index;
+    const int held_rotation = piece->rotation;
+    dragged_piece = piece;
+    hover_tile = anchor_tile;
+    piece->anchor_index = move.tile;
+    piece->rotation = move.rotation;
+    const bool legal = Dragged_piece_can_be_played();
+    piece->anchor_index = held_anchor;
+    piece->rotation = held_rotation;
+    dragged_piece = held_piece;
+    hover_tile = held_hover_tile;
+    if (!legal)
+        return QStringLiteral("piece %1 may not be dropped on board tile %2")
+            .arg(move.piece)
+            .arg(move.board_tile);
+    return QString();
+}
+
+void RenderArea::Handle_received_move(const QString& text)
+{
+    PlayerMove* move = Get_player_move_from_string(text);
+    if (!move) {
+        qWarning("Ignored a move from the server that names no move of this game: %s",
+                 qPrintable(text));
+        return;
+    }
+    const QString refusal = Received_move_refusal(*move);
+    if (!refusal.isEmpty()) {
+        qWarning("Ignored a move from the server (%s): %s", qPrintable(refusal), qPrintable(text));
+        delete move;
+        return;
+    }
+
+    // The local seat's own move comes back from the server unrecorded: it was
+    // recorded when it was played here.
+    const bool record = move->seat != local_seat;
+    Game_make_next_move(move, record, false);
+    if (!record)
+        delete move;
+    Set_enabled_game_play_buttons();
+}

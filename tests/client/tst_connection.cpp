@@ -1,0 +1,631 @@
+// The connection to the game server, against a scripted server on 127.0.0.1: the
+// address file, the frames on the wire and as they arrive in pieces, damaged frames
+// from a broken peer, a box that holds later frames back, the inactivity rules of
+// both sides, the server closing the connection, the socket errors' boxes, and a
+// password that never reaches a log.
+#include <QtTest>
+
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "engine/player_move.h"
+#include "frontend/login_register_dialog.h"
+#include "frontend/renderarea.h"
+#include "protocol/frame.h"
+#include "tests/client/scripted_server.h"
+#include "tests/engine/game_fixture.h"
+
+using client_fixture::Reports;
+using client_fixture::ScriptedServer;
+
+namespace {
+
+QByteArray Length_field(qint64 length)
+{
+    QByteArray bytes(8, '\0');
+    qToBigEndian<qint64>(length, bytes.data());
+    return bytes;
+}
+
+QByteArray Count_field(quint32 count)
+{
+    QByteArray bytes(4, '\0');
+    qToBigEndian<quint32>(count, bytes.data());
+    return bytes;
+}
+
+// Everything the process writes to its standard error stream while it lives.
+class StderrCapture {
+public:
+    StderrCapture()
+    {
+        std::fflush(stderr);
+        saved = dup(STDERR_FILENO);
+        file.open();
+        dup2(file.handle(), STDERR_FILENO);
+    }
+    ~StderrCapture() { Stop(); }
+    QByteArray Stop()
+    {
+        if (saved >= 0) {
+            std::fflush(stderr);
+            dup2(saved, STDERR_FILENO);
+            close(saved);
+            saved = -1;
+            file.seek(0);
+            text = file.readAll();
+        }
+        return text;
+    }
+
+private:
+    QTemporaryFile file;
+    int saved = -1;
+    QByteArray text;
+};
+
+const QString damaged_line =
+    QStringLiteral("The game server sent a damaged message; the connection was closed.");
+const QString closed_line = QStringLiteral("The game server closed the connection.");
+const QString inactivity_line = QStringLiteral("Disconnecting from server due to inactivity");
+
+}  // namespace
+
+class TestConnection : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void server_info_names_the_server_data();
+    void server_info_names_the_server();
+    void players_request_is_thirty_bytes_on_the_wire();
+    void frames_in_pieces_are_handled_once_and_in_order_data();
+    void frames_in_pieces_are_handled_once_and_in_order();
+    void damaged_frames_end_the_connection_data();
+    void damaged_frames_end_the_connection();
+    void null_string_is_an_empty_message();
+    void a_box_holds_the_next_frame_back();
+    void inactivity_counts_whole_seconds_data();
+    void inactivity_counts_whole_seconds();
+    void inactivity_tick_data();
+    void inactivity_tick();
+    void keep_alive_probe_is_answered_data();
+    void keep_alive_probe_is_answered();
+    void server_inactivity_disconnects_without_a_logout();
+    void forced_logout_mark_does_not_outlive_the_disconnection();
+    void server_close_ends_an_online_game_data();
+    void server_close_ends_an_online_game();
+    void orderly_disconnection_is_not_reported_as_a_close();
+    void socket_errors_show_their_boxes_data();
+    void socket_errors_show_their_boxes();
+    void password_never_reaches_a_log();
+
+private:
+    // Built with its console first, so that the console outlives the widget's own
+    // tear-down, which writes to it.
+    QTextEdit* console = nullptr;
+    RenderArea* area = nullptr;
+    Reports reports;
+    ScriptedServer* server = nullptr;
+
+    bool Connect_area()
+    {
+        return server->Listen() && server->Connect(*area);
+    }
+};
+
+void TestConnection::init()
+{
+    console = new QTextEdit;
+    area = new RenderArea;
+    area->console = console;
+    reports = Reports();
+    reports.Attach(*area);
+    server = new ScriptedServer;
+}
+
+void TestConnection::cleanup()
+{
+    delete area;
+    area = nullptr;
+    delete server;
+    server = nullptr;
+    delete console;
+    console = nullptr;
+}
+
+void TestConnection::server_info_names_the_server_data()
+{
+    QTest::addColumn<QString>("content");  // "-": no file; %1: the port of our server
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<int>("port");  // -1: our server's port
+    QTest::addColumn<bool>("printed");
+    QTest::newRow("host and port: the widget connects there")
+        << "127.0.0.1 %1 anything after is ignored\n" << "127.0.0.1" << -1 << true;
+    QTest::newRow("a host without a number: port 0") << "localhost x" << "localhost" << 0 << true;
+    QTest::newRow("an empty file: empty host, port 0") << "" << "" << 0 << true;
+    QTest::newRow("no file: the local machine on 1127, nothing printed")
+        << "-" << "127.0.0.1" << 1127 << false;
+}
+
+void TestConnection::server_info_names_the_server()
+{
+    QFETCH(QString, content);
+    QFETCH(QString, host);
+    QFETCH(int, port);
+    QFETCH(bool, printed);
+
+    QVERIFY(server->Listen());
+    if (port == -1)
+        port = server->Port();
+    // A directory of this test's own: ctest runs programs in parallel in one.
+    QTemporaryDir directory;
+    QVERIFY(directory.isValid());
+    if (content != QLatin1String("-")) {
+        QFile file(directory.filePath(QStringLiteral("server_info.txt")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        if (content.contains(QLatin1String("%1")))
+            content = content.arg(server->Port());
+        file.write(content.toUtf8());
+    }
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(directory.path()));
+    StderrCapture capture;
+    auto* widget = new RenderArea;
+    const QByteArray printed_text = capture.Stop();
+    QDir::setCurrent(previous);
+    // Nothing has reached the slots yet: the event loop has not run.
+    Reports own;
+    own.Attach(*widget);
+
+    QCOMPARE(widget->server_host, host);
+    QCOMPARE(widget->server_port, port);
+    const QByteArray line = QStringLiteral("Server host = %1, port = %2\n")
+                                .arg(host)
+                                .arg(port)
+                                .toLocal8Bit();
+    QCOMPARE(printed_text.contains(line), printed);
+    if (!printed)
+        QVERIFY(!printed_text.contains("Server host"));
+    if (port == server->Port()) {
+        QVERIFY(server->Accept(*widget));
+        QCOMPARE(own.login_dialogs, 1);
+    } else {
+        widget->socket->abort();
+    }
+    delete widget;
+}
+
+void TestConnection::players_request_is_thirty_bytes_on_the_wire()
+{
+    QVERIFY(Connect_area());
+    // Connecting greets, opens the login dialog and restarts the inactivity clock.
+    QVERIFY(console->toPlainText().contains(QStringLiteral("Welcome. Seek a game to begin playing.")));
+    QCOMPARE(reports.login_dialogs, 1);
+
+    area->Write_to_server(QStringLiteral("players::"));
+    QTcpSocket* peer = server->peer;
+    QVERIFY(QTest::qWaitFor([peer] { return peer->bytesAvailable() >= 30; }, 5000));
+    QCOMPARE(peer->readAll().toHex(),
+             QByteArray("0000000000000016"
+                        "00000012"
+                        "0070006c0061007900650072007300"
+                        "3a003a"));
+
+    // Without a connection nothing is written, and the inactivity clock is kept.
+    area->Disconnect_from_server();
+    const QElapsedTimer before = area->last_sent_time;
+    area->Write_to_server(QStringLiteral("players::"));
+    QVERIFY(area->last_sent_time == before);
+}
+
+void TestConnection::frames_in_pieces_are_handled_once_and_in_order_data()
+{
+    QTest::addColumn<QByteArray>("stream");
+    QTest::addColumn<int>("piece");  // 0: the whole stream in one write
+    QTest::addColumn<QStringList>("messages");
+
+    const QByteArray one = protocol::Encode_frame(QStringLiteral("message::one"));
+    const QByteArray two = protocol::Encode_frame(QStringLiteral("message::two"));
+    QTest::newRow("two frames in one write") << one + two << 0 << QStringList{"one", "two"};
+    QTest::newRow("split after 5 bytes") << one << 5 << QStringList{"one"};
+    QTest::newRow("split after the length field") << one << 8 << QStringList{"one"};
+    const QString large(512 * 1024, QLatin1Char('q'));  // 1 MiB of UTF-16
+    QTest::newRow("1 MiB in pieces of 64 KiB")
+        << protocol::Encode_frame(QStringLiteral("message::") + large) << 64 * 1024
+        << QStringList{large};
+}
+
+void TestConnection::frames_in_pieces_are_handled_once_and_in_order()
+{
+    QFETCH(QByteArray, stream);
+    QFETCH(int, piece);
+    QFETCH(QStringList, messages);
+    QVERIFY(Connect_area());
+
+    // Each piece is in the widget before the next leaves: a frame is read only once
+    // it is whole, and its length waits in pending_block_size meanwhile.
+    qsizetype offset = 0;
+    while (piece > 0 && stream.size() - offset > piece) {
+        server->Send_bytes(stream.mid(offset, piece));
+        offset += piece;
+        RenderArea* widget = area;
+        QVERIFY(QTest::qWaitFor(
+            [widget, offset] {
+                const qint64 taken = widget->pending_block_size != 0 ? 8 : 0;
+                return widget->socket->bytesAvailable() + taken == offset;
+            },
+            5000));
+        QVERIFY(reports.information.isEmpty());
+        QCOMPARE(area->pending_block_size, offset >= 8 ? qint64(stream.size() - 8) : qint64(0));
+    }
+    server->Send_bytes(stream.mid(offset));
+    QTRY_COMPARE_WITH_TIMEOUT(reports.information.size(), messages.size(), 5000);
+    QVERIFY(server->Round_trip(*console, QStringLiteral("marker")));
+    QCOMPARE(reports.information, messages);
+    QCOMPARE(area->pending_block_size, qint64(0));
+    QVERIFY(area->connected);
+}
+
+void TestConnection::damaged_frames_end_the_connection_data()
+{
+    QTest::addColumn<QByteArray>("stream");
+    QTest::addColumn<QStringList>("handled_before");
+
+    QTest::newRow("length 2^62") << Length_field(qint64(1) << 62) << QStringList();
+    QTest::newRow("length -1") << Length_field(-1) << QStringList();
+    QTest::newRow("length 3, below the byte count's own size") << Length_field(3) << QStringList();
+    QTest::newRow("length one past 16 MiB")
+        << Length_field(protocol::max_frame_length + 1) << QStringList();
+    QTest::newRow("odd byte count") << Length_field(7) + Count_field(3) + QByteArray("abc")
+                                    << QStringList();
+    QTest::newRow("byte count beyond the frame")
+        << Length_field(6) + Count_field(4) + QByteArray(2, 'a') << QStringList();
+    QTest::newRow("a good frame before the damaged one is handled")
+        << protocol::Encode_frame(QStringLiteral("message::before")) + Length_field(-1)
+        << QStringList{"before"};
+}
+
+void TestConnection::damaged_frames_end_the_connection()
+{
+    QFETCH(QByteArray, stream);
+    QFETCH(QStringList, handled_before);
+    QVERIFY(Connect_area());
+
+    // Whatever follows the damage is never looked at, and never kept.
+    server->Send_bytes(stream + QByteArray(256 * 1024, '\x7f'));
+    QTRY_VERIFY_WITH_TIMEOUT(console->toPlainText().contains(damaged_line), 5000);
+    QVERIFY(!area->connected);
+    QCOMPARE(area->pending_block_size, qint64(0));
+    QCOMPARE(area->socket->bytesAvailable(), qint64(0));
+    QCOMPARE(reports.information, handled_before);
+    QVERIFY(server->Wait_for_close());
+    QVERIFY(!console->toPlainText().contains(closed_line));
+    QVERIFY(reports.warnings.isEmpty());
+
+    // The client stays up, and the login command connects again.
+    area->Login_or_register();
+    QVERIFY(server->Accept(*area));
+    server->Send(QStringLiteral("message::again"));
+    QTRY_COMPARE_WITH_TIMEOUT(reports.information.size(), handled_before.size() + 1, 5000);
+    QCOMPARE(reports.information.last(), QStringLiteral("again"));
+}
+
+void TestConnection::null_string_is_an_empty_message()
+{
+    QVERIFY(Connect_area());
+    server->Send_bytes(Length_field(4) + Count_field(0xFFFFFFFFu));
+    server->Send(QStringLiteral("message::after"));
+    QTRY_COMPARE_WITH_TIMEOUT(reports.information, QStringList{"after"}, 5000);
+    QVERIFY(area->connected);
+    QVERIFY(!console->toPlainText().contains(damaged_line));
+}
+
+void TestConnection::a_box_holds_the_next_frame_back()
+{
+    QVERIFY(Connect_area());
+    bool arrived_while_shown = false;
+    bool handled_while_shown = true;
+    reports.while_information_shows = [this, &arrived_while_shown, &handled_while_shown] {
+        // The box's own event loop runs while the next frame comes in.
+        server->Send(QStringLiteral("chat_message::second"));
+        RenderArea* widget = area;
+        arrived_while_shown =
+            QTest::qWaitFor([widget] { return widget->socket->bytesAvailable() > 0; }, 5000);
+        QCoreApplication::processEvents();
+        handled_while_shown = console->toPlainText().contains(QStringLiteral("second"));
+    };
+    server->Send(QStringLiteral("message::first"));
+    QTRY_VERIFY_WITH_TIMEOUT(console->toPlainText().contains(QStringLiteral("second")), 5000);
+    QVERIFY(arrived_while_shown);
+    QVERIFY(!handled_while_shown);
+    QCOMPARE(reports.information, QStringList{"first"});
+    QCOMPARE(console->toPlainText().count(QStringLiteral("second")), 1);
+}
+
+void TestConnection::inactivity_counts_whole_seconds_data()
+{
+    QTest::addColumn<qint64>("elapsed_ms");
+    QTest::addColumn<bool>("passed");
+    QTest::newRow("exactly 300 s: stays") << qint64(300000) << false;
+    QTest::newRow("300.999 s counts as 300: stays") << qint64(300999) << false;
+    QTest::newRow("301 s: disconnects") << qint64(301000) << true;
+    QTest::newRow("just sent: stays") << qint64(0) << false;
+}
+
+void TestConnection::inactivity_counts_whole_seconds()
+{
+    QFETCH(qint64, elapsed_ms);
+    QFETCH(bool, passed);
+    QCOMPARE(area->inactivity_limit_seconds, 300);
+    QCOMPARE(area->Inactivity_limit_passed(elapsed_ms), passed);
+}
+
+void TestConnection::inactivity_tick_data()
+{
+    // The last message went out a moment ago (0 whole seconds): a limit of 0 is
+    // reached but not passed, as 300 s with the limit of 300; -1 is passed, as 301 s.
+    QTest::addColumn<bool>("connect");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<bool>("played_and_cleared");
+    QTest::addColumn<bool>("disconnects");
+    QTest::newRow("limit reached: stays connected") << true << 0 << false << false;
+    QTest::newRow("limit passed: disconnects") << true << -1 << false << true;
+    QTest::newRow("after a game and a cleared document: still disconnects")
+        << true << -1 << true << true;
+    QTest::newRow("not connected: the tick does nothing") << false << -1 << false << false;
+}
+
+void TestConnection::inactivity_tick()
+{
+    QFETCH(bool, connect);
+    QFETCH(int, limit);
+    QFETCH(bool, played_and_cleared);
+    QFETCH(bool, disconnects);
+    if (connect)
+        QVERIFY(Connect_area());
+    else
+        area->socket->abort();
+    if (played_and_cleared) {
+        QVERIFY(game_fixture::Start_game(*area, 2, SHAPE_HEX, 200, 3));
+        area->Player_pass();
+        area->Player_pass();
+        area->Delete_document();
+        QVERIFY(area->disconnect_timer && area->disconnect_timer->isActive());
+    }
+    QCOMPARE(area->disconnect_timer->interval(), 20000);
+
+    area->inactivity_limit_seconds = limit;
+    area->last_sent_time.restart();
+    game_fixture::Invoke(*area, "Timer_disconnect");
+
+    QCOMPARE(console->toPlainText().contains(inactivity_line), disconnects);
+    QCOMPARE(area->connected, connect && !disconnects);
+    if (disconnects)
+        QVERIFY(server->Wait_for_close());
+}
+
+void TestConnection::keep_alive_probe_is_answered_data()
+{
+    QTest::addColumn<QString>("probe");
+    QTest::addColumn<bool>("answered");
+    QTest::newRow("verify_alive:: is answered") << "verify_alive::" << true;
+    QTest::newRow("the probe's text is not read") << "verify_alive::0,x" << true;
+    QTest::newRow("a bare verify_alive is no message") << "verify_alive" << false;
+}
+
+void TestConnection::keep_alive_probe_is_answered()
+{
+    QFETCH(QString, probe);
+    QFETCH(bool, answered);
+    QVERIFY(Connect_area());
+    area->inactivity_limit_seconds = -1;  // any tick would end an idle connection
+
+    server->Send(probe);
+    QVERIFY(server->Round_trip(*console, QStringLiteral("marker")));
+    if (answered)
+        QVERIFY(server->Wait_for_frames(1));
+    QCOMPARE(server->Frames(), answered ? QStringList{"verify_alive::1"} : QStringList());
+    // The answer is a sent message: the inactivity clock starts again with it.
+    if (answered) {
+        area->inactivity_limit_seconds = 0;
+        game_fixture::Invoke(*area, "Timer_disconnect");
+        QVERIFY(area->connected);
+    }
+}
+
+void TestConnection::server_inactivity_disconnects_without_a_logout()
+{
+    QVERIFY(Connect_area());
+    area->logged_in = true;
+    area->player_name = QStringLiteral("Ann");
+    area->player_texts.insert(7, QStringLiteral("7,42,Ann,1500,yes"));
+    area->player_rows.insert(7, 0);
+    area->sought_game_texts.insert(3, QStringLiteral("300,Hex,0"));
+
+    // What follows the disconnection in the same write is never handled.
+    server->Send_bytes(protocol::Encode_frame(QStringLiteral("killed_inactivity::"))
+                       + protocol::Encode_frame(QStringLiteral("message::stale")));
+    QTRY_VERIFY_WITH_TIMEOUT(!area->connected, 5000);
+    QVERIFY(!area->logged_in);
+    QVERIFY(console->toPlainText().contains(inactivity_line));
+    QVERIFY(!console->toPlainText().contains(QStringLiteral("logged out")));
+    QVERIFY(area->player_texts.isEmpty() && area->player_rows.isEmpty());
+    QVERIFY(area->sought_game_texts.isEmpty());
+    QVERIFY(server->Wait_for_close());
+    QVERIFY(!server->Frames().contains(QStringLiteral("logout::")));
+
+    area->Login_or_register();
+    QVERIFY(server->Accept(*area));
+    QVERIFY(server->Round_trip(*console, QStringLiteral("marker")));
+    QVERIFY(reports.information.isEmpty());
+}
+
+void TestConnection::forced_logout_mark_does_not_outlive_the_disconnection()
+{
+    QVERIFY(Connect_area());
+    area->logged_in = true;
+    area->player_name = QStringLiteral("Ann");
+    area->game_state = GAME_PLAYING;  // a rated game, as far as logging out is concerned
+    area->Disconnect_from_server();
+    QVERIFY(!area->disconnecting);
+    QVERIFY(!area->logged_in);
+    QVERIFY(server->Wait_for_close());
+    QCOMPARE(server->Frames(), QStringList{"logout::"});
+    QVERIFY(console->toPlainText().contains(QStringLiteral("Player Ann logged out.")));
+
+    // Connected and logged in again, the rated game is protected once more.
+    area->game_state = GAME_NONE;
+    area->Login_or_register();
+    QVERIFY(server->Accept(*area));
+    area->logged_in = true;
+    area->game_state = GAME_PLAYING;
+    area->Logout();
+    QVERIFY(area->logged_in);
+    QCOMPARE(reports.information,
+             QStringList{"Please finish or resign the rated game you are playing."});
+    QVERIFY(server->Round_trip(*console, QStringLiteral("marker")));
+    QVERIFY(server->Frames().isEmpty());
+    area->game_state = GAME_NONE;
+}
+
+void TestConnection::server_close_ends_an_online_game_data()
+{
+    QTest::addColumn<bool>("logged_in");
+    QTest::addColumn<int>("state_after");
+    QTest::newRow("an online game ends unscored") << true << int(GAME_FINISHED);
+    QTest::newRow("an offline game at a connected client goes on") << false << int(GAME_PLAYING);
+}
+
+void TestConnection::server_close_ends_an_online_game()
+{
+    QFETCH(bool, logged_in);
+    QFETCH(int, state_after);
+    QVERIFY(Connect_area());
+    QVERIFY(game_fixture::Start_game(*area, 2, SHAPE_HEX, 200, 3));
+    area->logged_in = logged_in;
+    area->active_game_texts.insert(5, QStringLiteral("300,Hex,0,1400,2"));
+    area->active_game_rows.insert(5, 0);
+
+    server->peer->disconnectFromHost();
+    QTRY_VERIFY_WITH_TIMEOUT(!area->connected, 5000);
+    QVERIFY(!area->logged_in);
+    QVERIFY(area->active_game_texts.isEmpty() && area->active_game_rows.isEmpty());
+    QCOMPARE(console->toPlainText().count(closed_line), 1);
+    QCOMPARE(area->game_state, state_after);
+    // Unscored: nothing was counted, and no box was shown for the remote close.
+    QCOMPARE(area->scores[0] + area->scores[1], 0);
+    QVERIFY(reports.warnings.isEmpty());
+    QVERIFY(server->Frames().isEmpty());
+
+    // Messages now go nowhere, and the login command connects again.
+    area->Write_to_server(QStringLiteral("players::"));
+    area->game_state = GAME_FINISHED;
+    area->Login_or_register();
+    QVERIFY(server->Accept(*area));
+}
+
+void TestConnection::orderly_disconnection_is_not_reported_as_a_close()
+{
+    QVERIFY(Connect_area());
+    area->Disconnect_from_server();
+    QVERIFY(server->Wait_for_close());
+    QCoreApplication::processEvents();
+    QVERIFY(!area->connected);
+    QVERIFY(!console->toPlainText().contains(closed_line));
+    QVERIFY(reports.warnings.isEmpty());
+}
+
+void TestConnection::socket_errors_show_their_boxes_data()
+{
+    QTest::addColumn<QString>("host");  // "closed": a port of ours that no longer listens
+    QTest::addColumn<QString>("box");
+    QTest::newRow("connection refused")
+        << "closed" << "Failed to contact the game server. Please try again later, or play off-line.";
+    // An empty host needs no name lookup to fail.
+    QTest::newRow("host not found") << "" << "The game server host was not found.";
+}
+
+void TestConnection::socket_errors_show_their_boxes()
+{
+    QFETCH(QString, host);
+    QFETCH(QString, box);
+    area->socket->abort();
+    if (host == QLatin1String("closed")) {
+        QVERIFY(server->Listen());
+        area->server_port = server->Port();
+        server->server.close();
+        host = QStringLiteral("127.0.0.1");
+    }
+    area->server_host = host;
+    area->Connect_to_server();
+    QTRY_COMPARE_WITH_TIMEOUT(reports.warnings, QStringList{box}, 5000);
+    QVERIFY(!area->connected);
+
+    // Any other error names the socket's own text.
+    reports.warnings.clear();
+    QVERIFY(QMetaObject::invokeMethod(area, "Display_client_server_error", Qt::DirectConnection,
+                                      Q_ARG(QAbstractSocket::SocketError,
+                                            QAbstractSocket::SocketAccessError)));
+    QCOMPARE(reports.warnings,
+             QStringList{QStringLiteral("The following error occurred: %1.")
+                             .arg(area->socket->errorString())});
+    reports.warnings.clear();
+    QVERIFY(QMetaObject::invokeMethod(area, "Display_client_server_error", Qt::DirectConnection,
+                                      Q_ARG(QAbstractSocket::SocketError,
+                                            QAbstractSocket::RemoteHostClosedError)));
+    QVERIFY(reports.warnings.isEmpty());
+}
+
+namespace {
+
+QStringList logged_messages;
+
+void Collect_message(QtMsgType, const QMessageLogContext&, const QString& text)
+{
+    logged_messages.append(text);
+}
+
+}  // namespace
+
+void TestConnection::password_never_reaches_a_log()
+{
+    const QString secret = QStringLiteral("pw-Secret-42");
+    area->debug_mode = true;
+    area->run_login_dialog = [secret](QDialog* dialog) {
+        auto* login = static_cast<LoginRegisterDialog*>(dialog);
+        login->email_edit->setText(QStringLiteral("ann@example.org"));
+        login->password_edit->setText(secret);
+        return int(QDialog::Accepted);
+    };
+    logged_messages.clear();
+    StderrCapture capture;
+    const QtMessageHandler previous = qInstallMessageHandler(Collect_message);
+
+    const bool connected = Connect_area();
+    bool logged_in = connected && server->Wait_for_frames(1);
+    if (logged_in) {
+        server->Send(QStringLiteral("login_response::1,42,Ann,1500"));
+        logged_in = server->Wait_for_frames(4);
+    }
+    area->Disconnect_from_server();
+    qInstallMessageHandler(previous);
+    const QByteArray printed = capture.Stop();
+
+    QVERIFY(connected);
+    QVERIFY(logged_in);
+    QCOMPARE(server->Frames().first(), "login::1,ann@example.org," + secret);
+    QVERIFY(console->toPlainText().contains(QStringLiteral("Player Ann is logged in.")));
+    QVERIFY(!console->toPlainText().contains(secret));
+    QVERIFY(!logged_messages.join(QLatin1Char('\n')).contains(secret));
+    QVERIFY(!printed.contains(secret.toUtf8()));
+}
+
+QTEST_MAIN(TestConnection)
+#include "tst_connection.moc"

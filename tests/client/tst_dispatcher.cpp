@@ -1,0 +1,466 @@
+// The server message dispatcher, one received message at a time, at a widget that is
+// connected to a scripted server on 127.0.0.1: the boxes, console lines and answers
+// of the catalogue, the login results, the lobby's list starts, a departing
+// opponent, ratings, game starts and aborts, and messages that must change nothing.
+#include <QtTest>
+
+#include <QStandardItemModel>
+#include <QTextEdit>
+
+#include "engine/player_move.h"
+#include "frontend/mainwindow.h"
+#include "frontend/renderarea.h"
+#include "tests/client/scripted_server.h"
+#include "tests/engine/game_fixture.h"
+#include "tests/frontend/private_stores.h"
+
+using client_fixture::Reports;
+using client_fixture::ScriptedServer;
+
+namespace {
+
+// A two-player game text of the lobby: player 42 (Ann) against player 43 (Bob).
+const QString two_player_game = QStringLiteral("300,Hex,0,1400,2,42,42,Ann,1500,43,Bob,1500");
+const QString three_player_game =
+    QStringLiteral("300,Hex,0,1400,3,42,42,Ann,1500,43,Bob,1500,44,Cyd,1500");
+const QString other_game = QStringLiteral("300,Hex,0,1400,2,50,50,Dan,1500,43,Bob,1500");
+
+}  // namespace
+
+class TestDispatcher : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void boxes_lines_and_answers_data();
+    void boxes_lines_and_answers();
+    void accepted_login_data();
+    void accepted_login();
+    void accepted_login_names_the_window();
+    void game_over_adjusts_the_rating_data();
+    void game_over_adjusts_the_rating();
+    void list_starts_empty_their_table_data();
+    void list_starts_empty_their_table();
+    void departing_opponent_data();
+    void departing_opponent();
+    void game_aborted_data();
+    void game_aborted();
+    void game_descriptions_begin_games_data();
+    void game_descriptions_begin_games();
+    void bad_messages_change_nothing_data();
+    void bad_messages_change_nothing();
+
+private:
+    QTextEdit* console = nullptr;
+    RenderArea* area = nullptr;
+    Reports reports;
+    ScriptedServer* server = nullptr;
+    QHash<QString, QString> stored_passwords;
+
+    // Every frame the widget sent since it connected, in order: a marker sent last
+    // shows that nothing else is still on its way.
+    QStringList Sent()
+    {
+        area->Write_to_server(QStringLiteral("marker::"));
+        const int before = int(server->Frames().size());
+        if (!server->Wait_for_frames(before + 1) && !server->Frames().contains("marker::"))
+            return {QStringLiteral("no marker")};
+        QStringList frames = server->Frames();
+        frames.removeAll(QStringLiteral("marker::"));
+        return frames;
+    }
+    QStringList Console_lines() const
+    {
+        return console->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    bool Start_game()
+    {
+        return game_fixture::Start_game(*area, 2, SHAPE_HEX, 200, 3);
+    }
+};
+
+void TestDispatcher::initTestCase()
+{
+    Use_private_stores(&stored_passwords);
+}
+
+void TestDispatcher::cleanupTestCase()
+{
+    Release_private_stores();
+}
+
+void TestDispatcher::init()
+{
+    console = new QTextEdit;
+    area = new RenderArea;
+    area->console = console;
+    reports = Reports();
+    reports.Attach(*area);
+    server = new ScriptedServer;
+    QVERIFY(server->Listen());
+    QVERIFY(server->Connect(*area));
+    // The greeting and the login dialog of the connection are not what we look at.
+    console->clear();
+    reports.login_dialogs = 0;
+}
+
+void TestDispatcher::cleanup()
+{
+    area->logged_in = false;
+    delete area;
+    area = nullptr;
+    delete server;
+    server = nullptr;
+    delete console;
+    console = nullptr;
+}
+
+void TestDispatcher::boxes_lines_and_answers_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QStringList>("information");
+    QTest::addColumn<QStringList>("warnings");
+    QTest::addColumn<QStringList>("sent");
+    QTest::addColumn<int>("login_dialogs");
+
+    const QStringList none;
+    QTest::newRow("message shows its text in a box")
+        << "message::Hello, there" << none << QStringList{"Hello, there"} << none << none << 0;
+    QTest::newRow("message ends at a second ::")
+        << "message::first part::second part" << none << QStringList{"first part"} << none
+        << none << 0;
+    QTest::newRow("verify_alive:: is answered")
+        << "verify_alive::" << none << none << none << QStringList{"verify_alive::1"} << 0;
+    QTest::newRow("a bare verify_alive is ignored") << "verify_alive" << none << none << none
+                                                    << none << 0;
+    QTest::newRow("an unknown command is ignored") << "no_such_command::1,2" << none << none
+                                                   << none << none << 0;
+    QTest::newRow("commands are compared case-sensitively")
+        << "Message::hi" << none << none << none << none << 0;
+    QTest::newRow("accept_game_response NO_MESSAGE writes nothing")
+        << "accept_game_response::0,NO_MESSAGE" << none << none << none << none << 0;
+    QTest::newRow("accept_game_response writes its text unchanged")
+        << "accept_game_response::0,The game is <full>." << QStringList{"The game is <full>."}
+        << none << none << none << 0;
+    QTest::newRow("accept_game_response without its text field does nothing")
+        << "accept_game_response::0" << none << none << none << none << 0;
+    QTest::newRow("clock_expired writes its text")
+        << "clock_expired::57,Ann" << QStringList{"57,Ann"} << none << none << none << 0;
+    QTest::newRow("chat_message writes its text")
+        << "chat_message::Bob: hi, all" << QStringList{"Bob: hi, all"} << none << none << none
+        << 0;
+    const QString login_failed = QStringLiteral(
+        "Login failed. Please provide the email and password of a registered player.");
+    QTest::newRow("a refused login: line and box")
+        << "login_response::0" << QStringList{login_failed} << none << QStringList{login_failed}
+        << none << 0;
+    QTest::newRow("a status that is not a number reads 0: a failed login")
+        << "login_response::x,42,Ann,1500" << QStringList{login_failed} << none
+        << QStringList{login_failed} << none << 0;
+    const QString registration_failed = QStringLiteral(
+        "Registration failed. A player is already a registered with that email address.");
+    QTest::newRow("a refused registration: line, box and the dialog again")
+        << "register_response::0" << QStringList{registration_failed} << none
+        << QStringList{registration_failed} << none << 1;
+    QTest::newRow("an old version: a box alone")
+        << "login_response::-1" << none << none
+        << QStringList{"The version of this software is old. Please upgrade to the newest "
+                       "version."}
+        << none << 0;
+    QTest::newRow("status 2 does nothing") << "login_response::2,42,Ann,1500" << none << none
+                                           << none << none << 0;
+    QTest::newRow("an accepted login with two fields changes nothing")
+        << "login_response::1,42" << none << none << none << none << 0;
+}
+
+void TestDispatcher::boxes_lines_and_answers()
+{
+    QFETCH(QString, message);
+    QFETCH(QStringList, lines);
+    QFETCH(QStringList, information);
+    QFETCH(QStringList, warnings);
+    QFETCH(QStringList, sent);
+    QFETCH(int, login_dialogs);
+
+    area->Handle_server_message(message);
+    QCOMPARE(Console_lines(), lines);
+    QCOMPARE(reports.information, information);
+    QCOMPARE(reports.warnings, warnings);
+    QCOMPARE(Sent(), sent);
+    QCOMPARE(reports.login_dialogs, login_dialogs);
+    QVERIFY(!area->logged_in);
+    QCOMPARE(area->player_id, 0);
+    QCOMPARE(area->game_state, int(GAME_NONE));
+}
+
+void TestDispatcher::accepted_login_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("login") << "login_response::1,42,Ann,1500"
+                           << QStringList{"Player Ann is logged in."};
+    QTest::newRow("registration")
+        << "register_response::1,42,Ann,1500"
+        << QStringList{"Registration of player Ann was successful.", "Player Ann is logged in."};
+}
+
+void TestDispatcher::accepted_login()
+{
+    QFETCH(QString, message);
+    QFETCH(QStringList, lines);
+    area->Handle_server_message(message);
+    QVERIFY(area->logged_in);
+    QCOMPARE(area->player_id, 42);
+    QCOMPARE(area->player_name, QStringLiteral("Ann"));
+    QCOMPARE(area->player_rating, 1500);
+    QCOMPARE(area->previous_rating, 1500);
+    QVERIFY(area->credentials_valid);
+    QCOMPARE(Console_lines(), lines);
+    QCOMPARE(Sent(), (QStringList{"players::", "sought_games::ALL", "active_games::ALL"}));
+    QVERIFY(reports.warnings.isEmpty() && reports.information.isEmpty());
+}
+
+void TestDispatcher::accepted_login_names_the_window()
+{
+    MainWindow window;
+    game_fixture::Stay_offline(*window.render_area);
+    window.render_area->Handle_server_message(QStringLiteral("login_response::1,42,Ann,1500"));
+    QCOMPARE(window.windowTitle(), window.render_area->app_title + QStringLiteral(" - Ann"));
+}
+
+void TestDispatcher::game_over_adjusts_the_rating_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("rating");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("1500 -> 1520") << "game_over::57,30,40,1500,1520" << 1520
+                                  << "Rating adjustment: 1500 --> 1520";
+    QTest::newRow("a rating that is not a number reads 0")
+        << "game_over::57,30,40,1500,x" << 0 << "Rating adjustment: 1500 --> 0";
+    QTest::newRow("four fields: nothing") << "game_over::57,30,40,1500" << 1500 << "";
+}
+
+void TestDispatcher::game_over_adjusts_the_rating()
+{
+    QFETCH(QString, message);
+    QFETCH(int, rating);
+    QFETCH(QString, line);
+    QVERIFY(Start_game());
+    area->Player_pass();
+    area->Player_pass();
+    const int state = area->game_state;
+    area->player_rating = 1500;
+    area->previous_rating = 1400;
+    console->clear();
+
+    area->Handle_server_message(message);
+    QCOMPARE(area->player_rating, rating);
+    QCOMPARE(area->game_state, state);
+    if (line.isEmpty()) {
+        QCOMPARE(area->previous_rating, 1400);
+        QVERIFY(Console_lines().isEmpty());
+    } else {
+        QCOMPARE(area->previous_rating, 1500);
+        QVERIFY(console->toPlainText().contains(QStringLiteral("=> Scoring game")));
+        QCOMPARE(Console_lines().last(), line);
+    }
+}
+
+void TestDispatcher::list_starts_empty_their_table_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("emptied");  // 0 sought games, 1 active games, 2 players
+    QTest::newRow("sought_games_begin") << "sought_games_begin::" << 0;
+    QTest::newRow("active_games_begin") << "active_games_begin::" << 1;
+    QTest::newRow("players_begin") << "players_begin::" << 2;
+}
+
+void TestDispatcher::list_starts_empty_their_table()
+{
+    QFETCH(QString, message);
+    QFETCH(int, emptied);
+    QStandardItemModel models[3];
+    area->sought_games_model = &models[0];
+    area->active_games_model = &models[1];
+    area->players_model = &models[2];
+    QHash<int, QString>* texts[3] = {&area->sought_game_texts, &area->active_game_texts,
+                                     &area->player_texts};
+    QHash<int, int>* rows[3] = {&area->sought_game_rows, &area->active_game_rows,
+                                &area->player_rows};
+    for (int table = 0; table < 3; ++table) {
+        models[table].setHorizontalHeaderLabels({QStringLiteral("Name")});
+        models[table].appendRow(new QStandardItem(QStringLiteral("row")));
+        texts[table]->insert(7, QStringLiteral("7,42,Ann"));
+        rows[table]->insert(7, 0);
+    }
+
+    area->Handle_server_message(message);
+    for (int table = 0; table < 3; ++table) {
+        const bool empty = table == emptied;
+        QCOMPARE(models[table].rowCount(), empty ? 0 : 1);
+        QCOMPARE(texts[table]->isEmpty(), empty);
+        QCOMPARE(rows[table]->isEmpty(), empty);
+        QCOMPARE(models[table].columnCount(), 1);  // the header labels stay
+    }
+    area->sought_games_model = nullptr;
+    area->active_games_model = nullptr;
+    area->players_model = nullptr;
+}
+
+void TestDispatcher::departing_opponent_data()
+{
+    QTest::addColumn<QString>("game");
+    QTest::addColumn<QString>("departing_text");  // empty: the key is not listed
+    QTest::addColumn<bool>("observing");
+    QTest::addColumn<bool>("ends");
+    QTest::newRow("the opponent of a two-player game leaves: it ends")
+        << two_player_game << "7,43,Bob,1500,yes" << false << true;
+    QTest::newRow("a player of another game leaves: ours goes on")
+        << other_game << "7,43,Bob,1500,yes" << false << false;
+    QTest::newRow("a player not in our game leaves") << two_player_game << "7,77,Eve,1500,yes"
+                                                     << false << false;
+    QTest::newRow("a departure from a three-player game changes nothing")
+        << three_player_game << "7,43,Bob,1500,yes" << false << false;
+    QTest::newRow("a key that is not listed names nobody") << two_player_game << "" << false
+                                                           << false;
+    QTest::newRow("while observing nothing ends") << two_player_game << "7,43,Bob,1500,yes"
+                                                  << true << false;
+}
+
+void TestDispatcher::departing_opponent()
+{
+    QFETCH(QString, game);
+    QFETCH(QString, departing_text);
+    QFETCH(bool, observing);
+    QFETCH(bool, ends);
+    QVERIFY(Start_game());
+    if (observing)
+        area->game_state = GAME_OBSERVING;
+    const int state = area->game_state;
+    area->player_id = 42;
+    area->active_game_texts.insert(5, game);
+    if (!departing_text.isEmpty())
+        area->player_texts.insert(7, departing_text);
+
+    area->Handle_server_message(QStringLiteral("player_remove::7"));
+    QCOMPARE(area->game_state, ends ? int(GAME_FINISHED) : state);
+    // The score is counted when the game ends this way.
+    QCOMPARE(area->winners[0] || area->winners[1] || area->tied, ends);
+}
+
+void TestDispatcher::game_aborted_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<int>("state_after");
+    QTest::newRow("a game being played ends") << int(GAME_PLAYING) << int(GAME_FINISHED);
+    QTest::newRow("an observed game ends") << int(GAME_OBSERVING) << int(GAME_FINISHED);
+    QTest::newRow("without a game: the line alone") << int(GAME_NONE) << int(GAME_NONE);
+}
+
+void TestDispatcher::game_aborted()
+{
+    QFETCH(int, state);
+    QFETCH(int, state_after);
+    if (state != GAME_NONE) {
+        QVERIFY(Start_game());
+        area->game_state = state;
+    }
+    console->clear();
+    area->Handle_server_message(QStringLiteral("game_aborted::57"));
+    QCOMPARE(area->game_state, state_after);
+    QCOMPARE(Console_lines(), QStringList{"Game aborted on first move"});
+}
+
+void TestDispatcher::game_descriptions_begin_games_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<int>("local_seat");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("game_begin: our seat plays")
+        << "game_begin::57,0,300,Hex,0,1600,2,Bob,1500,Ann,1500" << int(GAME_PLAYING) << 1
+        << "=> Creating game 57: Bob (1500) vs. Ann (1500)";
+    QTest::newRow("game_begin_observe: nobody's seat is ours")
+        << "game_begin_observe::58,0,300,Hex,0,1600,2,Bob,1500,Cyd,1500" << int(GAME_OBSERVING)
+        << -1 << "=> Observing game 58: Bob (1500) vs. Cyd (1500)";
+}
+
+void TestDispatcher::game_descriptions_begin_games()
+{
+    QFETCH(QString, message);
+    QFETCH(int, state);
+    QFETCH(int, local_seat);
+    QFETCH(QString, line);
+    auto* board = new BoardPiecesSpec(*area->boards[0]);
+    board->name = QStringLiteral("Hex small");
+    board->tiles_count = 200;
+    board->tiling_size = 3;
+    area->boards << board;
+    area->logged_in = true;
+    area->player_name = QStringLiteral("Ann");
+
+    area->Handle_server_message(message);
+    QCOMPARE(area->game_state, state);
+    QCOMPARE(area->local_seat, local_seat);
+    QVERIFY(!area->tiles.isEmpty());
+    QVERIFY2(console->toPlainText().contains(line), qPrintable(console->toPlainText()));
+}
+
+void TestDispatcher::bad_messages_change_nothing_data()
+{
+    QTest::addColumn<QString>("message");
+    const char* messages[] = {
+        "game_begin::57,0",
+        "game_begin::x",
+        "game_begin_observe::",
+        "game_begin::57,0,300,Hex,999,1600,2,Ann,1500,Bob,1500",
+        "game_begin::57,0,300,Hex,0,1600,7,Ann,1500,Bob,1500",
+        "player_move::",
+        "player_move::57",
+        "player_move::57=piece,0,1",
+        "player_move::57=pass,5,",
+        "player_move::57=piece,0,99999,0,0,0",
+        "game_over::1,2",
+        "player_add::7",
+        "players::7",
+        "players::=:x",
+        "sought_game_add::5",
+        "active_game_add::",
+        "sought_game_remove::",
+        "active_games::x:y",
+        "register_response::1,2,3",
+        "player_remove::",
+        "::",
+        "",
+    };
+    for (const char* message : messages)
+        QTest::newRow(message) << QString::fromLatin1(message);
+}
+
+void TestDispatcher::bad_messages_change_nothing()
+{
+    QFETCH(QString, message);
+    QVERIFY(Start_game());
+    area->Game_make_next_move(New_move_without_piece(0, MOVE_PASS), true, false);
+    const QList<int> position = game_fixture::Position(*area);
+    const int to_move = area->player_to_move;
+    const QString description = area->game_description;
+
+    area->Handle_server_message(message);
+    QCOMPARE(game_fixture::Position(*area), position);
+    QCOMPARE(area->game_state, int(GAME_PLAYING));
+    QCOMPARE(area->player_to_move, to_move);
+    QCOMPARE(area->moves.size(), qsizetype(1));
+    QCOMPARE(area->game_description, description);
+    QVERIFY(!area->logged_in);
+    QVERIFY(area->connected);
+    QVERIFY(reports.information.isEmpty() && reports.warnings.isEmpty());
+}
+
+QTEST_MAIN(TestDispatcher)
+#include "tst_dispatcher.moc"
