@@ -299,8 +299,7 @@ void Chat_received(RenderArea& area, const Received& message)
 void Statistics_received(RenderArea& area, const Received& message)
 {
     // The statistics lines belong to the statistics module, which writes them.
-    Q_UNUSED(area);
-    Q_UNUSED(message);
+    area.Write_player_statistics(message.arguments);
 }
 
 struct Command {
