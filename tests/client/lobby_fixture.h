@@ -52,6 +52,8 @@ struct Boxes {
     // Answers for the next openings of the login dialog; once none is left, the
     // dialog is closed with "Play offline".
     QList<Dialog_answer> answers;
+    // Runs once, inside the next information box, as the box's own event loop would.
+    std::function<void()> while_information_shows;
 
     void Catch(RenderArea& area)
     {
@@ -61,6 +63,10 @@ struct Boxes {
         area.report_modal_warning = area.report_warning;
         area.report_information = [this](QWidget*, const QString&, const QString& text) {
             information.append(text);
+            const std::function<void()> once = std::move(while_information_shows);
+            while_information_shows = nullptr;
+            if (once)
+                once();
         };
         area.run_login_dialog = [this](QDialog* dialog) {
             ++dialog_runs;
@@ -111,6 +117,17 @@ public:
         return sent;
     }
 
+    // Connects the widget through its own connection call and waits until it has
+    // handled the connection; what it did then (the greeting, the login dialog, the
+    // frames it sent) is kept for the test to look at.
+    bool Connect_and_keep(RenderArea& widget)
+    {
+        if (!Aim(widget))
+            return false;
+        widget.Connect_to_server();
+        return Accept(widget);
+    }
+
     // Names this server as the widget's server without connecting: the widget
     // connects itself, and Accept takes that connection.
     bool Aim(RenderArea& widget)
@@ -118,9 +135,28 @@ public:
         area = &widget;
         return collector.Aim(widget);
     }
-    bool Accept() { return collector.Accept(); }
+    bool Accept()
+    {
+        taken = 0;
+        return collector.Accept();
+    }
+    // Takes the connection the widget made, and waits until the widget has handled it.
+    bool Accept(RenderArea& widget)
+    {
+        area = &widget;
+        return Accept() && QTest::qWaitFor([&widget] { return widget.connected; }, 5000);
+    }
 
     void Send(const QString& message) { collector.Send(message); }
+
+    // Lets a chat line through the widget: every message sent before it has been
+    // handled once the line is on the console.
+    bool Round_trip(QTextEdit& console, const QString& marker)
+    {
+        Send(QStringLiteral("chat_message::") + marker);
+        return QTest::qWaitFor(
+            [&console, marker] { return console.toPlainText().contains(marker); }, 5000);
+    }
 
     game_fixture::FrameCollector collector;
 

@@ -16,11 +16,11 @@
 #include "frontend/login_register_dialog.h"
 #include "frontend/renderarea.h"
 #include "protocol/frame.h"
-#include "tests/client/scripted_server.h"
+#include "tests/client/lobby_fixture.h"
 #include "tests/engine/game_fixture.h"
 
-using client_fixture::Reports;
-using client_fixture::ScriptedServer;
+using lobby_fixture::Boxes;
+using lobby_fixture::Scripted_server;
 
 namespace {
 
@@ -111,12 +111,12 @@ private:
     // tear-down, which writes to it.
     QTextEdit* console = nullptr;
     RenderArea* area = nullptr;
-    Reports reports;
-    ScriptedServer* server = nullptr;
+    Boxes boxes;
+    Scripted_server* server = nullptr;
 
     bool Connect_area()
     {
-        return server->Listen() && server->Connect(*area);
+        return server->Connect_and_keep(*area);
     }
 };
 
@@ -125,9 +125,9 @@ void TestConnection::init()
     console = new QTextEdit;
     area = new RenderArea;
     area->console = console;
-    reports = Reports();
-    reports.Attach(*area);
-    server = new ScriptedServer;
+    boxes = Boxes();
+    boxes.Catch(*area);
+    server = new Scripted_server;
 }
 
 void TestConnection::cleanup()
@@ -161,9 +161,9 @@ void TestConnection::server_info_names_the_server()
     QFETCH(int, port);
     QFETCH(bool, printed);
 
-    QVERIFY(server->Listen());
+    QVERIFY(server->collector.Listen());
     if (port == -1)
-        port = server->Port();
+        port = server->collector.Port();
     // A directory of this test's own: ctest runs programs in parallel in one.
     QTemporaryDir directory;
     QVERIFY(directory.isValid());
@@ -171,7 +171,7 @@ void TestConnection::server_info_names_the_server()
         QFile file(directory.filePath(QStringLiteral("server_info.txt")));
         QVERIFY(file.open(QIODevice::WriteOnly));
         if (content.contains(QLatin1String("%1")))
-            content = content.arg(server->Port());
+            content = content.arg(server->collector.Port());
         file.write(content.toUtf8());
     }
     const QString previous = QDir::currentPath();
@@ -181,8 +181,8 @@ void TestConnection::server_info_names_the_server()
     const QByteArray printed_text = capture.Stop();
     QDir::setCurrent(previous);
     // Nothing has reached the slots yet: the event loop has not run.
-    Reports own;
-    own.Attach(*widget);
+    Boxes own;
+    own.Catch(*widget);
 
     QCOMPARE(widget->server_host, host);
     QCOMPARE(widget->server_port, port);
@@ -193,9 +193,9 @@ void TestConnection::server_info_names_the_server()
     QCOMPARE(printed_text.contains(line), printed);
     if (!printed)
         QVERIFY(!printed_text.contains("Server host"));
-    if (port == server->Port()) {
+    if (port == server->collector.Port()) {
         QVERIFY(server->Accept(*widget));
-        QCOMPARE(own.login_dialogs, 1);
+        QCOMPARE(own.dialog_runs, 1);
     } else {
         widget->socket->abort();
     }
@@ -207,10 +207,10 @@ void TestConnection::players_request_is_thirty_bytes_on_the_wire()
     QVERIFY(Connect_area());
     // Connecting greets, opens the login dialog and restarts the inactivity clock.
     QVERIFY(console->toPlainText().contains(QStringLiteral("Welcome. Seek a game to begin playing.")));
-    QCOMPARE(reports.login_dialogs, 1);
+    QCOMPARE(boxes.dialog_runs, 1);
 
     area->Write_to_server(QStringLiteral("players::"));
-    QTcpSocket* peer = server->peer;
+    QTcpSocket* peer = server->collector.Peer();
     QVERIFY(QTest::qWaitFor([peer] { return peer->bytesAvailable() >= 30; }, 5000));
     QCOMPARE(peer->readAll().toHex(),
              QByteArray("0000000000000016"
@@ -253,7 +253,7 @@ void TestConnection::frames_in_pieces_are_handled_once_and_in_order()
     // it is whole, and its length waits in pending_block_size meanwhile.
     qsizetype offset = 0;
     while (piece > 0 && stream.size() - offset > piece) {
-        server->Send_bytes(stream.mid(offset, piece));
+        server->collector.Send_bytes(stream.mid(offset, piece));
         offset += piece;
         RenderArea* widget = area;
         QVERIFY(QTest::qWaitFor(
@@ -262,13 +262,13 @@ void TestConnection::frames_in_pieces_are_handled_once_and_in_order()
                 return widget->socket->bytesAvailable() + taken == offset;
             },
             5000));
-        QVERIFY(reports.information.isEmpty());
+        QVERIFY(boxes.information.isEmpty());
         QCOMPARE(area->pending_block_size, offset >= 8 ? qint64(stream.size() - 8) : qint64(0));
     }
-    server->Send_bytes(stream.mid(offset));
-    QTRY_COMPARE_WITH_TIMEOUT(reports.information.size(), messages.size(), 5000);
+    server->collector.Send_bytes(stream.mid(offset));
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.information.size(), messages.size(), 5000);
     QVERIFY(server->Round_trip(*console, QStringLiteral("marker")));
-    QCOMPARE(reports.information, messages);
+    QCOMPARE(boxes.information, messages);
     QCOMPARE(area->pending_block_size, qint64(0));
     QVERIFY(area->connected);
 }
@@ -299,30 +299,30 @@ void TestConnection::damaged_frames_end_the_connection()
     QVERIFY(Connect_area());
 
     // Whatever follows the damage is never looked at, and never kept.
-    server->Send_bytes(stream + QByteArray(256 * 1024, '\x7f'));
+    server->collector.Send_bytes(stream + QByteArray(256 * 1024, '\x7f'));
     QTRY_VERIFY_WITH_TIMEOUT(console->toPlainText().contains(damaged_line), 5000);
     QVERIFY(!area->connected);
     QCOMPARE(area->pending_block_size, qint64(0));
     QCOMPARE(area->socket->bytesAvailable(), qint64(0));
-    QCOMPARE(reports.information, handled_before);
-    QVERIFY(server->Wait_for_close());
+    QCOMPARE(boxes.information, handled_before);
+    QVERIFY(server->collector.Wait_for_close());
     QVERIFY(!console->toPlainText().contains(closed_line));
-    QVERIFY(reports.warnings.isEmpty());
+    QVERIFY(boxes.warnings.isEmpty());
 
     // The client stays up, and the login command connects again.
     area->Login_or_register();
     QVERIFY(server->Accept(*area));
     server->Send(QStringLiteral("message::again"));
-    QTRY_COMPARE_WITH_TIMEOUT(reports.information.size(), handled_before.size() + 1, 5000);
-    QCOMPARE(reports.information.last(), QStringLiteral("again"));
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.information.size(), handled_before.size() + 1, 5000);
+    QCOMPARE(boxes.information.last(), QStringLiteral("again"));
 }
 
 void TestConnection::null_string_is_an_empty_message()
 {
     QVERIFY(Connect_area());
-    server->Send_bytes(Length_field(4) + Count_field(0xFFFFFFFFu));
+    server->collector.Send_bytes(Length_field(4) + Count_field(0xFFFFFFFFu));
     server->Send(QStringLiteral("message::after"));
-    QTRY_COMPARE_WITH_TIMEOUT(reports.information, QStringList{"after"}, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.information, QStringList{"after"}, 5000);
     QVERIFY(area->connected);
     QVERIFY(!console->toPlainText().contains(damaged_line));
 }
@@ -332,7 +332,7 @@ void TestConnection::a_box_holds_the_next_frame_back()
     QVERIFY(Connect_area());
     bool arrived_while_shown = false;
     bool handled_while_shown = true;
-    reports.while_information_shows = [this, &arrived_while_shown, &handled_while_shown] {
+    boxes.while_information_shows = [this, &arrived_while_shown, &handled_while_shown] {
         // The box's own event loop runs while the next frame comes in.
         server->Send(QStringLiteral("chat_message::second"));
         RenderArea* widget = area;
@@ -345,7 +345,7 @@ void TestConnection::a_box_holds_the_next_frame_back()
     QTRY_VERIFY_WITH_TIMEOUT(console->toPlainText().contains(QStringLiteral("second")), 5000);
     QVERIFY(arrived_while_shown);
     QVERIFY(!handled_while_shown);
-    QCOMPARE(reports.information, QStringList{"first"});
+    QCOMPARE(boxes.information, QStringList{"first"});
     QCOMPARE(console->toPlainText().count(QStringLiteral("second")), 1);
 }
 
@@ -408,7 +408,7 @@ void TestConnection::inactivity_tick()
     QCOMPARE(console->toPlainText().contains(inactivity_line), disconnects);
     QCOMPARE(area->connected, connect && !disconnects);
     if (disconnects)
-        QVERIFY(server->Wait_for_close());
+        QVERIFY(server->collector.Wait_for_close());
 }
 
 void TestConnection::keep_alive_probe_is_answered_data()
@@ -430,8 +430,8 @@ void TestConnection::keep_alive_probe_is_answered()
     server->Send(probe);
     QVERIFY(server->Round_trip(*console, QStringLiteral("marker")));
     if (answered)
-        QVERIFY(server->Wait_for_frames(1));
-    QCOMPARE(server->Frames(), answered ? QStringList{"verify_alive::1"} : QStringList());
+        QVERIFY(server->collector.Wait_for_frames(1));
+    QCOMPARE(server->collector.Frames(), answered ? QStringList{"verify_alive::1"} : QStringList());
     // The answer is a sent message: the inactivity clock starts again with it.
     if (answered) {
         area->inactivity_limit_seconds = 0;
@@ -450,7 +450,7 @@ void TestConnection::server_inactivity_disconnects_without_a_logout()
     area->sought_game_texts.insert(3, QStringLiteral("300,Hex,0"));
 
     // What follows the disconnection in the same write is never handled.
-    server->Send_bytes(protocol::Encode_frame(QStringLiteral("killed_inactivity::"))
+    server->collector.Send_bytes(protocol::Encode_frame(QStringLiteral("killed_inactivity::"))
                        + protocol::Encode_frame(QStringLiteral("message::stale")));
     QTRY_VERIFY_WITH_TIMEOUT(!area->connected, 5000);
     QVERIFY(!area->logged_in);
@@ -458,13 +458,13 @@ void TestConnection::server_inactivity_disconnects_without_a_logout()
     QVERIFY(!console->toPlainText().contains(QStringLiteral("logged out")));
     QVERIFY(area->player_texts.isEmpty() && area->player_rows.isEmpty());
     QVERIFY(area->sought_game_texts.isEmpty());
-    QVERIFY(server->Wait_for_close());
-    QVERIFY(!server->Frames().contains(QStringLiteral("logout::")));
+    QVERIFY(server->collector.Wait_for_close());
+    QVERIFY(!server->collector.Frames().contains(QStringLiteral("logout::")));
 
     area->Login_or_register();
     QVERIFY(server->Accept(*area));
     QVERIFY(server->Round_trip(*console, QStringLiteral("marker")));
-    QVERIFY(reports.information.isEmpty());
+    QVERIFY(boxes.information.isEmpty());
 }
 
 void TestConnection::forced_logout_mark_does_not_outlive_the_disconnection()
@@ -476,8 +476,8 @@ void TestConnection::forced_logout_mark_does_not_outlive_the_disconnection()
     area->Disconnect_from_server();
     QVERIFY(!area->disconnecting);
     QVERIFY(!area->logged_in);
-    QVERIFY(server->Wait_for_close());
-    QCOMPARE(server->Frames(), QStringList{"logout::"});
+    QVERIFY(server->collector.Wait_for_close());
+    QCOMPARE(server->collector.Frames(), QStringList{"logout::"});
     QVERIFY(console->toPlainText().contains(QStringLiteral("Player Ann logged out.")));
 
     // Connected and logged in again, the rated game is protected once more.
@@ -488,10 +488,10 @@ void TestConnection::forced_logout_mark_does_not_outlive_the_disconnection()
     area->game_state = GAME_PLAYING;
     area->Logout();
     QVERIFY(area->logged_in);
-    QCOMPARE(reports.information,
+    QCOMPARE(boxes.information,
              QStringList{"Please finish or resign the rated game you are playing."});
     QVERIFY(server->Round_trip(*console, QStringLiteral("marker")));
-    QVERIFY(server->Frames().isEmpty());
+    QVERIFY(server->collector.Frames().isEmpty());
     area->game_state = GAME_NONE;
 }
 
@@ -513,7 +513,7 @@ void TestConnection::server_close_ends_an_online_game()
     area->active_game_texts.insert(5, QStringLiteral("300,Hex,0,1400,2"));
     area->active_game_rows.insert(5, 0);
 
-    server->peer->disconnectFromHost();
+    server->collector.Peer()->disconnectFromHost();
     QTRY_VERIFY_WITH_TIMEOUT(!area->connected, 5000);
     QVERIFY(!area->logged_in);
     QVERIFY(area->active_game_texts.isEmpty() && area->active_game_rows.isEmpty());
@@ -521,8 +521,8 @@ void TestConnection::server_close_ends_an_online_game()
     QCOMPARE(area->game_state, state_after);
     // Unscored: nothing was counted, and no box was shown for the remote close.
     QCOMPARE(area->scores[0] + area->scores[1], 0);
-    QVERIFY(reports.warnings.isEmpty());
-    QVERIFY(server->Frames().isEmpty());
+    QVERIFY(boxes.warnings.isEmpty());
+    QVERIFY(server->collector.Frames().isEmpty());
 
     // Messages now go nowhere, and the login command connects again.
     area->Write_to_server(QStringLiteral("players::"));
@@ -535,11 +535,11 @@ void TestConnection::orderly_disconnection_is_not_reported_as_a_close()
 {
     QVERIFY(Connect_area());
     area->Disconnect_from_server();
-    QVERIFY(server->Wait_for_close());
+    QVERIFY(server->collector.Wait_for_close());
     QCoreApplication::processEvents();
     QVERIFY(!area->connected);
     QVERIFY(!console->toPlainText().contains(closed_line));
-    QVERIFY(reports.warnings.isEmpty());
+    QVERIFY(boxes.warnings.isEmpty());
 }
 
 void TestConnection::socket_errors_show_their_boxes_data()
@@ -558,29 +558,29 @@ void TestConnection::socket_errors_show_their_boxes()
     QFETCH(QString, box);
     area->socket->abort();
     if (host == QLatin1String("closed")) {
-        QVERIFY(server->Listen());
-        area->server_port = server->Port();
-        server->server.close();
+        QVERIFY(server->collector.Listen());
+        area->server_port = server->collector.Port();
+        server->collector.Stop_listening();
         host = QStringLiteral("127.0.0.1");
     }
     area->server_host = host;
     area->Connect_to_server();
-    QTRY_COMPARE_WITH_TIMEOUT(reports.warnings, QStringList{box}, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.warnings, QStringList{box}, 5000);
     QVERIFY(!area->connected);
 
     // Any other error names the socket's own text.
-    reports.warnings.clear();
+    boxes.warnings.clear();
     QVERIFY(QMetaObject::invokeMethod(area, "Display_client_server_error", Qt::DirectConnection,
                                       Q_ARG(QAbstractSocket::SocketError,
                                             QAbstractSocket::SocketAccessError)));
-    QCOMPARE(reports.warnings,
+    QCOMPARE(boxes.warnings,
              QStringList{QStringLiteral("The following error occurred: %1.")
                              .arg(area->socket->errorString())});
-    reports.warnings.clear();
+    boxes.warnings.clear();
     QVERIFY(QMetaObject::invokeMethod(area, "Display_client_server_error", Qt::DirectConnection,
                                       Q_ARG(QAbstractSocket::SocketError,
                                             QAbstractSocket::RemoteHostClosedError)));
-    QVERIFY(reports.warnings.isEmpty());
+    QVERIFY(boxes.warnings.isEmpty());
 }
 
 namespace {
@@ -598,8 +598,7 @@ void TestConnection::password_never_reaches_a_log()
 {
     const QString secret = QStringLiteral("pw-Secret-42");
     area->debug_mode = true;
-    area->run_login_dialog = [secret](QDialog* dialog) {
-        auto* login = static_cast<LoginRegisterDialog*>(dialog);
+    boxes.answers << [secret](LoginRegisterDialog* login) {
         login->email_edit->setText(QStringLiteral("ann@example.org"));
         login->password_edit->setText(secret);
         return int(QDialog::Accepted);
@@ -609,10 +608,10 @@ void TestConnection::password_never_reaches_a_log()
     const QtMessageHandler previous = qInstallMessageHandler(Collect_message);
 
     const bool connected = Connect_area();
-    bool logged_in = connected && server->Wait_for_frames(1);
+    bool logged_in = connected && server->collector.Wait_for_frames(1);
     if (logged_in) {
         server->Send(QStringLiteral("login_response::1,42,Ann,1500"));
-        logged_in = server->Wait_for_frames(4);
+        logged_in = server->collector.Wait_for_frames(4);
     }
     area->Disconnect_from_server();
     qInstallMessageHandler(previous);
@@ -620,7 +619,7 @@ void TestConnection::password_never_reaches_a_log()
 
     QVERIFY(connected);
     QVERIFY(logged_in);
-    QCOMPARE(server->Frames().first(), "login::1,ann@example.org," + secret);
+    QCOMPARE(server->collector.Frames().first(), "login::1,ann@example.org," + secret);
     QVERIFY(console->toPlainText().contains(QStringLiteral("Player Ann is logged in.")));
     QVERIFY(!console->toPlainText().contains(secret));
     QVERIFY(!logged_messages.join(QLatin1Char('\n')).contains(secret));

@@ -10,12 +10,12 @@
 #include "engine/player_move.h"
 #include "frontend/mainwindow.h"
 #include "frontend/renderarea.h"
-#include "tests/client/scripted_server.h"
+#include "tests/client/lobby_fixture.h"
 #include "tests/engine/game_fixture.h"
 #include "tests/frontend/private_stores.h"
 
-using client_fixture::Reports;
-using client_fixture::ScriptedServer;
+using lobby_fixture::Boxes;
+using lobby_fixture::Scripted_server;
 
 namespace {
 
@@ -57,22 +57,10 @@ private slots:
 private:
     QTextEdit* console = nullptr;
     RenderArea* area = nullptr;
-    Reports reports;
-    ScriptedServer* server = nullptr;
+    Boxes boxes;
+    Scripted_server* server = nullptr;
     QHash<QString, QString> stored_passwords;
 
-    // Every frame the widget sent since it connected, in order: a marker sent last
-    // shows that nothing else is still on its way.
-    QStringList Sent()
-    {
-        area->Write_to_server(QStringLiteral("marker::"));
-        const int before = int(server->Frames().size());
-        if (!server->Wait_for_frames(before + 1) && !server->Frames().contains("marker::"))
-            return {QStringLiteral("no marker")};
-        QStringList frames = server->Frames();
-        frames.removeAll(QStringLiteral("marker::"));
-        return frames;
-    }
     QStringList Console_lines() const
     {
         return console->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -98,14 +86,13 @@ void TestDispatcher::init()
     console = new QTextEdit;
     area = new RenderArea;
     area->console = console;
-    reports = Reports();
-    reports.Attach(*area);
-    server = new ScriptedServer;
-    QVERIFY(server->Listen());
-    QVERIFY(server->Connect(*area));
+    boxes = Boxes();
+    boxes.Catch(*area);
+    server = new Scripted_server;
+    QVERIFY(server->Connect_and_keep(*area));
     // The greeting and the login dialog of the connection are not what we look at.
     console->clear();
-    reports.login_dialogs = 0;
+    boxes.dialog_runs = 0;
 }
 
 void TestDispatcher::cleanup()
@@ -189,10 +176,10 @@ void TestDispatcher::boxes_lines_and_answers()
 
     area->Handle_server_message(message);
     QCOMPARE(Console_lines(), lines);
-    QCOMPARE(reports.information, information);
-    QCOMPARE(reports.warnings, warnings);
-    QCOMPARE(Sent(), sent);
-    QCOMPARE(reports.login_dialogs, login_dialogs);
+    QCOMPARE(boxes.information, information);
+    QCOMPARE(boxes.warnings, warnings);
+    QCOMPARE(server->Sent(), sent);
+    QCOMPARE(boxes.dialog_runs, login_dialogs);
     QVERIFY(!area->logged_in);
     QCOMPARE(area->player_id, 0);
     QCOMPARE(area->game_state, int(GAME_NONE));
@@ -221,8 +208,8 @@ void TestDispatcher::accepted_login()
     QCOMPARE(area->previous_rating, 1500);
     QVERIFY(area->credentials_valid);
     QCOMPARE(Console_lines(), lines);
-    QCOMPARE(Sent(), (QStringList{"players::", "sought_games::ALL", "active_games::ALL"}));
-    QVERIFY(reports.warnings.isEmpty() && reports.information.isEmpty());
+    QCOMPARE(server->Sent(), (QStringList{"players::", "sought_games::ALL", "active_games::ALL"}));
+    QVERIFY(boxes.warnings.isEmpty() && boxes.information.isEmpty());
 }
 
 void TestDispatcher::accepted_login_names_the_window()
@@ -459,7 +446,7 @@ void TestDispatcher::bad_messages_change_nothing()
     QCOMPARE(area->game_description, description);
     QVERIFY(!area->logged_in);
     QVERIFY(area->connected);
-    QVERIFY(reports.information.isEmpty() && reports.warnings.isEmpty());
+    QVERIFY(boxes.information.isEmpty() && boxes.warnings.isEmpty());
 }
 
 QTEST_MAIN(TestDispatcher)

@@ -7,13 +7,12 @@
 #include <QtTest>
 
 #include <QByteArray>
+#include <QStringList>
 #include <QDialog>
 #include <QPushButton>
-#include <QDataStream>
 #include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QtEndian>
 
 #include <algorithm>
 
@@ -147,17 +146,18 @@ inline QList<int> Position(const RenderArea& area)
 }
 
 // A stand-in for the game server on loopback: the widget's socket is connected to
-// it, and every frame the widget writes is read back as its message text.
+// it, and every frame the widget writes is read back as its message text. Waits are
+// bounded (5 s), so a fault shows as a failed check, never as a hang.
 class FrameCollector {
 public:
     bool Connect(RenderArea& area)
     {
-        if (!server.listen(QHostAddress::LocalHost, 0))
+        if (!Listen())
             return false;
         delete area.socket;
         area.socket = new QTcpSocket;
         area.socket->connectToHost(QHostAddress::LocalHost, server.serverPort());
-        if (!area.socket->waitForConnected(5000) || !server.waitForNewConnection(5000))
+        if (!area.socket->waitForConnected(wait_ms) || !server.waitForNewConnection(wait_ms))
             return false;
         peer = server.nextPendingConnection();
         area.connected = true;
@@ -172,17 +172,23 @@ public:
         if (!Aim(area))
             return false;
         area.socket->connectToHost(area.server_host, quint16(area.server_port));
-        if (!area.socket->waitForConnected(5000) || !Accept())
+        if (!area.socket->waitForConnected(wait_ms) || !Accept())
             return false;
         area.connected = true;
         return true;
     }
 
+    // Listens on a port of its own, once; later calls keep that port.
+    bool Listen() { return server.isListening() || server.listen(QHostAddress::LocalHost, 0); }
+    quint16 Port() const { return server.serverPort(); }
+    // A port that no longer listens: a connection to it is refused.
+    void Stop_listening() { server.close(); }
+
     // Listens (once) and names this server as the widget's server; the widget's
     // socket is left unconnected.
     bool Aim(RenderArea& area)
     {
-        if (!server.isListening() && !server.listen(QHostAddress::LocalHost, 0))
+        if (!Listen())
             return false;
         if (!area.socket)
             area.socket = new QTcpSocket(&area);
@@ -193,45 +199,61 @@ public:
         return true;
     }
 
-    // Takes the connection a client made to this server.
+    // Takes the connection a client made to this server. The frames start afresh
+    // with it: a new stream begins at a frame boundary of its own.
     bool Accept()
     {
-        if (!server.hasPendingConnections() && !server.waitForNewConnection(5000))
+        if (!QTest::qWaitFor([this] { return server.hasPendingConnections(); }, wait_ms))
             return false;
         peer = server.nextPendingConnection();
+        pending_length = 0;
+        frames.clear();
         return peer != nullptr;
     }
 
     // Sends one message to the connected client as the game server frames it.
-    void Send(const QString& message)
+    void Send(const QString& message) { Send_bytes(protocol::Encode_frame(message)); }
+    // Sends bytes as they stand, whole frames or not.
+    void Send_bytes(const QByteArray& bytes)
     {
-        if (peer)
-            peer->write(protocol::Encode_frame(message));
+        if (!peer)
+            return;
+        peer->write(bytes);
+        peer->flush();
     }
 
-    // Every complete frame received so far.
+    // Every complete frame received on the current connection so far.
     QStringList Frames()
     {
-        if (peer)
-            buffer += peer->readAll();
-        while (buffer.size() >= 8) {
-            const qint64 length = qFromBigEndian<qint64>(buffer.constData());
-            if (buffer.size() < 8 + length)
-                break;
-            QDataStream in(buffer.mid(8, length));
-            in.setVersion(QDataStream::Qt_4_0);
-            QString message;
-            in >> message;
+        if (!peer)
+            return frames;
+        QString message;
+        while (protocol::Read_frame(peer, &pending_length, &message)
+               == protocol::Frame_result::Complete)
             frames.append(message);
-            buffer.remove(0, 8 + length);
-        }
         return frames;
     }
+    bool Wait_for_frames(int count)
+    {
+        return QTest::qWaitFor([this, count] { return Frames().size() >= count; }, wait_ms);
+    }
+
+    // The client's side closed the connection.
+    bool Wait_for_close()
+    {
+        return QTest::qWaitFor(
+            [this] { return !peer || peer->state() == QAbstractSocket::UnconnectedState; },
+            wait_ms);
+    }
+
+    // This server's end of the current connection (a child of the server), or null.
+    QTcpSocket* Peer() const { return peer; }
 
 private:
+    static constexpr int wait_ms = 5000;
     QTcpServer server;
     QTcpSocket* peer = nullptr;
-    QByteArray buffer;
+    qint64 pending_length = 0;
     QStringList frames;
 };
 
