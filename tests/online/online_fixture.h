@@ -146,7 +146,8 @@ public:
     lobby_fixture::Online_widget widget;
 };
 
-// Registers players named `names` in order, each logged in; null entries never.
+// Registers players named `names` in order, each logged in; an entry is null
+// when that player could not register.
 inline std::vector<std::unique_ptr<Player>> Register_players(quint16 port, const QStringList& names)
 {
     std::vector<std::unique_ptr<Player>> players;
