@@ -18,7 +18,10 @@ QString RenderArea::Received_move_refusal(const PlayerMove& move)
 {
     if (game_state != GAME_PLAYING && game_state != GAME_OBSERVING)
         return QStringLiteral("no game is being played or observed");
-    if (move.seat != player_to_move)
+    // A resignation out of turn comes only from the server, for a player who left a
+    // two-player game; it ends the game alike on every client that receives it.
+    const bool leaver_resigns = move.Kind() == MOVE_RESIGN && player_count == 2;
+    if (move.seat != player_to_move && !leaver_resigns)
         return QStringLiteral("seat %1 is not the seat to move (%2)")
             .arg(move.seat)
             .arg(player_to_move);

@@ -37,28 +37,46 @@ void TestDepartures::a_player_who_quits()
     Table table;
     QVERIFY(table.Open(server.Port(), QStringList{"Ann", "Bob", "Cyd"}.mid(0, seats), "Quad Tiny"));
     auto& users = table.users;
-    QList<RenderArea*> clients = table.clients;
+    QList<RenderArea*> players = table.clients;
+    // Oli watches: what the players' clients conclude must be what the server tells him.
+    Player observer(server.Port());
+    QVERIFY(observer.Register("Oli"));
+    QVERIFY(observer.Observe());
+    QList<RenderArea*> clients = players;
+    clients << &observer.Area();
     QRandomGenerator random(4);
-    QCOMPARE(Play_moves(clients, clients, random, 6, 0), 6);
+    QCOMPARE(Play_moves(players, clients, random, 6, 0), 6);
 
     // The leaver's program closes.
     users[leaver]->widget.area.reset();
+    players.removeAt(leaver);
     clients.removeAt(leaver);
     Database database(server.Database_file());
     if (seats == 2) {
-        // The other's game ends at once, and the server records it as won by that player.
-        RenderArea& other = *clients[0];
-        QTRY_COMPARE_WITH_TIMEOUT(other.game_state, int(GAME_FINISHED), wait_ms);
+        // The other's game ends at once with the leaver resigned, as the observer
+        // sees it, and the server records it as won by that player.
+        RenderArea& other = *players[0];
+        RenderArea& watcher = observer.Area();
+        QTRY_VERIFY_WITH_TIMEOUT(other.game_state == GAME_FINISHED && watcher.game_state == GAME_FINISHED,
+                                 wait_ms);
+        QCOMPARE(game_fixture::Position(watcher), game_fixture::Position(other));
+        for (int seat = 0; seat < 2; ++seat) {
+            QCOMPARE(other.resigned[seat], seat == leaver);
+            QCOMPARE(watcher.resigned[seat], seat == leaver);
+            QCOMPARE(other.winners[seat], seat != leaver);
+            QCOMPARE(watcher.scores[seat], other.scores[seat]);
+        }
         QTRY_COMPARE_WITH_TIMEOUT(database.Games(), 1, wait_ms);
         QCOMPARE(database.Last_result(), "won by " + other.player_name);
         QTRY_VERIFY_WITH_TIMEOUT(users[1 - leaver]->Console().contains("Rating adjustment: "
                                                                       + database.Last_change(other.player_name)),
                                  wait_ms);
+        QVERIFY(users[1 - leaver]->Console().contains(other.player_name + " wins the game."));
         QVERIFY(other.player_rating > 1500);
     } else {
         // The leaver's seat passes for the rest of the game when its turn comes.
-        QVERIFY(Play_to_end(clients, clients, random, 10));
-        QVERIFY(clients[0]->passed_all[leaver]);
+        QVERIFY(Play_to_end(players, clients, random, 10));
+        QVERIFY(players[0]->passed_all[leaver]);
         QTRY_COMPARE_WITH_TIMEOUT(database.Games(), 1, wait_ms);
         for (int user = 0; user < seats; ++user)
             if (user != leaver)
