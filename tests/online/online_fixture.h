@@ -103,26 +103,36 @@ public:
         Area().Seek_game();
     }
 
-    // The join cell of `seat` in the sought games table, as a click would find it:
-    // its game id (0 when the table shows none yet).
-    int Join_cell_game(int seat)
+    // The join cell of `seat` in the sought games table, as a click would find it
+    // (null when the table shows none yet).
+    QStandardItem* Join_cell(int seat)
     {
         for (int row = 0; row < Sought_games().rowCount(); ++row)
             for (int column = 0; column < Sought_games().columnCount(); ++column)
-                if (const QStandardItem* cell = Sought_games().item(row, column))
+                if (QStandardItem* cell = Sought_games().item(row, column))
                     if (cell->data(Qt::UserRole).toInt() > 0
                         && cell->data(Qt::UserRole + 1).toInt() == seat)
-                        return cell->data(Qt::UserRole).toInt();
-        return 0;
+                        return cell;
+        return nullptr;
     }
-    // Waits for the sought game's join cell and "clicks" it. Seats fill in order:
-    // the third seat is joined once the table shows the second taken.
+    // The game id of that cell, 0 when there is none.
+    int Join_cell_game(int seat)
+    {
+        const QStandardItem* cell = Join_cell(seat);
+        return cell ? cell->data(Qt::UserRole).toInt() : 0;
+    }
+    // Waits for the sought game's join cell, which must offer "JOIN GAME", and
+    // "clicks" it. Seats fill in order: the third seat is joined once the table
+    // shows the second taken.
     bool Join(int seat)
     {
         if (!QTest::qWaitFor([&] { return Join_cell_game(seat) > 0 && (seat == 1 || Join_cell_game(1) == 0); },
                              wait_ms))
             return false;
-        Area().Sought_game_selected(Join_cell_game(seat), seat);
+        const QStandardItem* cell = Join_cell(seat);
+        if (cell->text() != QLatin1String("JOIN GAME"))
+            return false;
+        Area().Sought_game_selected(cell->data(Qt::UserRole).toInt(), seat);
         return true;
     }
     // Waits for an active game's row and "clicks" it to observe.
