@@ -12,7 +12,9 @@
 #include <QDir>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QAbstractProxyModel>
 #include <QStandardItemModel>
+#include <QTableView>
 
 #include <memory>
 
@@ -38,17 +40,35 @@ inline bool Prepare_test_program()
 }
 
 // One user: a board widget with its console and lobby models, aimed at the
-// test's server.
+// test's server; or, for a user who clicks through the lobby's views, the whole
+// main window, shown.
 class Player {
 public:
-    explicit Player(quint16 port) { Aim(port); }
+    explicit Player(quint16 port, bool with_window = false)
+    {
+        if (with_window)
+            window = std::make_unique<lobby_fixture::Online_window>();
+        else
+            widget = std::make_unique<lobby_fixture::Online_widget>();
+        Aim(port);
+    }
 
-    RenderArea& Area() { return *widget.area; }
-    lobby_fixture::Boxes& Boxes() { return widget.boxes; }
-    QString Console() const { return widget.console.toPlainText(); }
-    QStandardItemModel& Sought_games() { return widget.sought_games; }
-    QStandardItemModel& Active_games() { return widget.active_games; }
-    QStandardItemModel& Players() { return widget.players; }
+    RenderArea& Area() { return window ? *window->window.render_area : *widget->area; }
+    lobby_fixture::Boxes& Boxes() { return window ? window->boxes : widget->boxes; }
+    QString Console() const
+    {
+        return window ? window->window.console->toPlainText() : widget->console.toPlainText();
+    }
+    QStandardItemModel& Sought_games() { return window ? *window->window.sought_games_model : widget->sought_games; }
+    QStandardItemModel& Active_games() { return window ? *window->window.active_games_model : widget->active_games; }
+    QStandardItemModel& Players() { return window ? *window->window.players_model : widget->players; }
+    // The program closes: the board widget goes (with the window, if there is one).
+    void Quit()
+    {
+        window.reset();
+        if (widget)
+            widget->area.reset();
+    }
 
     // The widget connected to "server_info.txt" when it was built; that attempt is
     // cancelled, and the next connection goes to the test's server.
@@ -132,7 +152,23 @@ public:
         const QStandardItem* cell = Join_cell(seat);
         if (cell->text() != QLatin1String("JOIN GAME"))
             return false;
+        if (window)
+            return Click(window->window.sought_games_view, 0, cell->index());
         Area().Sought_game_selected(cell->data(Qt::UserRole).toInt(), seat);
+        return true;
+    }
+    // A mouse click on the cell of the lobby's tab as the view shows it (the view
+    // may sort its rows).
+    bool Click(QTableView* view, int tab, const QModelIndex& cell)
+    {
+        if (!QTest::qWaitForWindowExposed(&window->window))
+            return false;
+        window->window.lists_tab_widget->setCurrentIndex(tab);
+        QModelIndex shown = cell;
+        if (auto* proxy = qobject_cast<QAbstractProxyModel*>(view->model()))
+            shown = proxy->mapFromSource(cell);
+        view->scrollTo(shown);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(shown).center());
         return true;
     }
     // Waits for an active game's row and "clicks" it to observe.
@@ -152,8 +188,8 @@ public:
         return false;
     }
 
-    // Widget last, as lobby_fixture::Online_widget orders it.
-    lobby_fixture::Online_widget widget;
+    std::unique_ptr<lobby_fixture::Online_widget> widget;
+    std::unique_ptr<lobby_fixture::Online_window> window;
 };
 
 // Registers players named `names` in order, each logged in; an entry is null

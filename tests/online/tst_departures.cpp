@@ -48,7 +48,7 @@ void TestDepartures::a_player_who_quits()
     QCOMPARE(Play_moves(players, clients, random, 6, 0), 6);
 
     // The leaver's program closes.
-    users[leaver]->widget.area.reset();
+    users[leaver]->Quit();
     players.removeAt(leaver);
     clients.removeAt(leaver);
     Database database(server.Database_file());

@@ -1,5 +1,6 @@
 // Whole online games through the real server: players register through the login
-// dialog, seek through the seek dialog, join through the lobby, and play with the
+// dialog, seek through the seek dialog, join through the lobby (one of them with a
+// mouse click on the main window's sought games view), and play with the
 // seeded move chooser to the end, every client's digest equal after every move; the
 // ratings they are told are the ones the server stored, and the statistics show
 // the game.
@@ -24,16 +25,18 @@ void TestWholeGames::two_players_from_registration_to_the_statistics()
 {
     Server_process server;
     QVERIFY(server.Start());
-    auto players = Register_players(server.Port(), {"Ann", "Bob"});
-    QVERIFY(players[0] && players[1]);
-    Player& ann = *players[0];
-    Player& bob = *players[1];
+    // Bob uses the whole main window and clicks through its lobby views.
+    Player ann(server.Port());
+    Player bob(server.Port(), true);
+    QVERIFY(ann.Register("Ann"));
+    QVERIFY(bob.Register("Bob"));
     QVERIFY(ann.Console().contains("Registration of player Ann was successful."));
 
     // Each sees the other in the players table.
     QTRY_VERIFY_WITH_TIMEOUT(ann.Listed_player("Bob") && bob.Listed_player("Ann"), wait_ms);
 
-    // Ann seeks; Bob's sought table offers the game, and his click joins it.
+    // Ann seeks; Bob's sought games view offers the game, and his click on
+    // "JOIN GAME" joins it.
     ann.Seek("Hex Tiny", 2);
     QVERIFY(bob.Join(1));
     QTRY_VERIFY_WITH_TIMEOUT(ann.Area().game_state == GAME_PLAYING && bob.Area().game_state == GAME_PLAYING,
