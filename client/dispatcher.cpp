@@ -202,6 +202,13 @@ void Player_removed(RenderArea& area, const Received& message)
         const QList<int> seated = Seated_player_ids(game);
         if (!seated.contains(area.player_id) || !seated.contains(departing_id))
             continue;
+        // The leaver loses, as the server records it and as its observers see it
+        // (the server sends them the leaver's resignation): scored without the mark,
+        // a leaver ahead on tiles would be announced here as the winner. The game
+        // text lists its players in seat order.
+        const int departed_seat = int(seated.indexOf(departing_id));
+        if (departed_seat < area.player_count)
+            area.resigned[departed_seat] = true;
         area.Calculate_game_score();
         area.game_state = GAME_FINISHED;
         area.Set_enabled_game_play_buttons();

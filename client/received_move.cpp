@@ -2,19 +2,26 @@
 // applied exactly as a local move is, or ignored with a diagnostic.
 //
 // Assumption to keep in mind: every honest client holds the same position and runs
-// the same checks, so they all apply or all ignore the same move and stay in step;
-// the drop test is the one the mouse uses, not a copy of it.
+// the same checks, so they all apply or all refuse the same move and stay in step;
+// the drop test is the one the mouse uses, not a copy of it. The server cannot see
+// the board: it relays a piece move of the seat to move and hands the turn on
+// whether or not the move can be played, so a refused piece move of that seat must
+// end its turn here too, or the server's turn order would run ahead of ours.
 #include "frontend/renderarea.h"
 
 #include "engine/player_move.h"
 #include "engine/tile.h"
 #include "engine/tiling_sequence.h"
+#include "protocol/message.h"
 
 QString RenderArea::Received_move_refusal(const PlayerMove& move)
 {
     if (game_state != GAME_PLAYING && game_state != GAME_OBSERVING)
         return QStringLiteral("no game is being played or observed");
-    if (move.seat != player_to_move)
+    // A resignation out of turn comes only from the server, for a player who left a
+    // two-player game; it ends the game alike on every client that receives it.
+    const bool leaver_resigns = move.Kind() == MOVE_RESIGN && player_count == 2;
+    if (move.seat != player_to_move && !leaver_resigns)
         return QStringLiteral("seat %1 is not the seat to move (%2)")
             .arg(move.seat)
             .arg(player_to_move);
@@ -54,18 +61,45 @@ QString RenderArea::Received_move_refusal(const PlayerMove& move)
     return QString();
 }
 
+namespace {
+
+// Whether the text is a piece move whose seat field names `seat`, whatever its other
+// numbers name.
+bool Is_piece_move_of_seat(const QString& text, int seat)
+{
+    const QStringList parts = text.split(QLatin1Char('='), Qt::KeepEmptyParts);
+    if (parts.size() < 2)
+        return false;
+    const QStringList fields = protocol::Fields(parts[1]);
+    return fields.size() >= 6 && fields[0] == QLatin1String("piece")
+           && protocol::Number(fields[1]) == seat;
+}
+
+}  // namespace
+
+void RenderArea::Take_turn_without_move()
+{
+    Complete_capture_animation();
+    passed[player_to_move] = false;
+    Set_next_player_to_move();
+}
+
 void RenderArea::Handle_received_move(const QString& text)
 {
+    const bool in_game = game_state == GAME_PLAYING || game_state == GAME_OBSERVING;
+    const bool turn_of_mover = in_game && Is_piece_move_of_seat(text, player_to_move);
     PlayerMove* move = Get_player_move_from_string(text);
-    if (!move) {
-        qWarning("Ignored a move from the server that names no move of this game: %s",
-                 qPrintable(text));
-        return;
-    }
-    const QString refusal = Received_move_refusal(*move);
+    const QString refusal = !move ? QStringLiteral("it names no move of this game")
+                                  : Received_move_refusal(*move);
     if (!refusal.isEmpty()) {
-        qWarning("Ignored a move from the server (%s): %s", qPrintable(refusal), qPrintable(text));
         delete move;
+        if (turn_of_mover) {
+            qWarning("A move from the server cannot be played (%s); seat %d's turn ends: %s",
+                     qPrintable(refusal), player_to_move, qPrintable(text));
+            Take_turn_without_move();
+            return;
+        }
+        qWarning("Ignored a move from the server (%s): %s", qPrintable(refusal), qPrintable(text));
         return;
     }
 

@@ -277,9 +277,14 @@ public:
     PlayerMove* Get_player_move_from_string(const QString& text) const;
 
     // ---- Received move (client/received_move.cpp) -------------------------------
-    // A "player_move" from the server: applied as a local move would be, or, when
-    // it is no legal move of the game being played or observed, ignored.
+    // A "player_move" from the server: applied as a local move would be. A piece
+    // move of the seat to move that cannot be played takes that seat's turn without
+    // changing the board (the server has counted it as a move); any other move that
+    // is no legal move of the game being played or observed is ignored.
     void Handle_received_move(const QString& text);
+    // The seat to move's turn ends without a move: the board stays as it is, the
+    // seat counts as having moved (not passed), and the turn goes on.
+    void Take_turn_without_move();
     // Whether a decoded move may be applied to the position as it stands: the seat
     // to move, its own piece from its tray, a drop the mouse could make. Why not,
     // when it may not (empty when it may).

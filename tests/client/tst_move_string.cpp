@@ -187,18 +187,24 @@ void TestMoveString::decoding()
 void TestMoveString::received_moves_that_break_a_rule_are_ignored_data()
 {
     QTest::addColumn<QString>("rule");
-    QTest::newRow("no game is being played or observed") << "no game";
-    QTest::newRow("the move's seat is not the seat to move") << "not to move";
-    QTest::newRow("a piece of another seat") << "other seat";
-    QTest::newRow("a piece already on the board") << "placed";
-    QTest::newRow("an occupied board tile") << "occupied";
-    QTest::newRow("a drop the mouse could not make") << "refused drop";
-    QTest::newRow("a move that names nothing of this game") << "names nothing";
+    // The server hands the turn on after any piece move of the seat to move: one
+    // that cannot be played still ends that seat's turn, with the board unchanged.
+    QTest::addColumn<bool>("turn_ends");
+    QTest::newRow("no game is being played or observed") << "no game" << false;
+    QTest::newRow("the move's seat is not the seat to move") << "not to move" << false;
+    QTest::newRow("a piece of another seat") << "other seat" << true;
+    QTest::newRow("a piece already on the board") << "placed" << true;
+    QTest::newRow("an occupied board tile") << "occupied" << true;
+    QTest::newRow("a drop the mouse could not make") << "refused drop" << true;
+    QTest::newRow("a move that names nothing of this game") << "names nothing" << true;
+    QTest::newRow("a piece move of another seat that names nothing") << "names nothing, not to move"
+                                                                     << false;
 }
 
 void TestMoveString::received_moves_that_break_a_rule_are_ignored()
 {
     QFETCH(QString, rule);
+    QFETCH(bool, turn_ends);
     RenderArea area;
     QVERIFY(Start_small_game(area, 2));
     area.local_seat = 1;
@@ -235,8 +241,10 @@ void TestMoveString::received_moves_that_break_a_rule_are_ignored()
         Tile* tile = Refused_drop_tile(area, in_tray);
         QVERIFY(tile);
         text = Piece_text(0, in_tray->id, 0, 0, tile->id);
-    } else {
+    } else if (rule == QLatin1String("names nothing")) {
         text = Piece_text(0, int(area.pieces.size()), 0, 0, 0);
+    } else {
+        text = Piece_text(1, 0, 0, 0, int(area.tiles.size()));
     }
     const int state = area.game_state;
     const QList<int> position = Position(area);
@@ -244,11 +252,13 @@ void TestMoveString::received_moves_that_break_a_rule_are_ignored()
     TilingSequence* const held_piece = area.dragged_piece;
     Tile* const hover_tile = area.hover_tile;
 
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Ignored a move from the server")));
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(turn_ends ? QStringLiteral("^A move from the server cannot be played")
+                                                      : QStringLiteral("^Ignored a move from the server")));
     area.Handle_server_message(QStringLiteral("player_move::") + text);
     QCOMPARE(Position(area), position);
     QCOMPARE(area.moves.size(), recorded);
-    QCOMPARE(area.player_to_move, 0);
+    QCOMPARE(area.player_to_move, turn_ends ? 1 : 0);
     QCOMPARE(area.game_state, state);
     QVERIFY(!area.passed[0]);
     // The check leaves the local drag state as it found it.

@@ -116,20 +116,23 @@ inline PlayerMove* Random_legal_piece_move(RenderArea& area, QRandomGenerator& r
     return found;
 }
 
-// Plays the game to its end: a legal piece move when the seat has one (one time in
-// `pass_one_in` a pass instead; 0 never), a pass otherwise. False when it did not
-// end within the bound.
+// The seeded player's move for the seat to move: a legal piece move when the seat
+// has one (one time in `pass_one_in` a pass instead; 0 never), a pass otherwise.
+inline PlayerMove* Random_move(RenderArea& area, QRandomGenerator& random, quint32 pass_one_in = 20)
+{
+    const bool pass = pass_one_in > 0 && random.bounded(pass_one_in) == 0;
+    PlayerMove* move = pass ? nullptr : Random_legal_piece_move(area, random);
+    return move ? move : New_move_without_piece(area.player_to_move, MOVE_PASS);
+}
+
+// Plays the game to its end with Random_move. False when it did not end within the
+// bound.
 inline bool Play_random_game(RenderArea& area, quint32 seed, quint32 pass_one_in = 20,
                              int max_moves = 5000)
 {
     QRandomGenerator random(seed);
-    for (int i = 0; i < max_moves && area.game_state == GAME_PLAYING; ++i) {
-        const bool pass = pass_one_in > 0 && random.bounded(pass_one_in) == 0;
-        PlayerMove* move = pass ? nullptr : Random_legal_piece_move(area, random);
-        if (!move)
-            move = New_move_without_piece(area.player_to_move, MOVE_PASS);
-        area.Game_make_next_move(move, true, true);
-    }
+    for (int i = 0; i < max_moves && area.game_state == GAME_PLAYING; ++i)
+        area.Game_make_next_move(Random_move(area, random, pass_one_in), true, true);
     return area.game_state == GAME_FINISHED;
 }
 
@@ -143,6 +146,23 @@ inline QList<int> Position(const RenderArea& area)
     for (const TilingSequence* piece : std::as_const(area.pieces))
         position << (piece->placed_on ? piece->placed_on->id : -1);
     return position;
+}
+
+// Everything two clients of one game must agree on after a move: the position, each
+// piece's protection, the seat to move, every seat's pass and resignation marks,
+// whether the game has ended, and the scores. A capture slide still running is
+// finished first, as the next move would finish it, since its timing is local.
+inline QList<int> Digest(RenderArea& area)
+{
+    area.Complete_capture_animation();
+    QList<int> digest = Position(area);
+    for (const TilingSequence* piece : std::as_const(area.pieces))
+        digest << (piece->recapture_protected ? 1 : 0);
+    digest << area.player_to_move << (area.game_state == GAME_FINISHED ? 1 : 0);
+    for (int seat = 0; seat < 3; ++seat)
+        digest << area.passed[seat] << area.passed_all[seat] << area.resigned[seat]
+               << area.scores[seat];
+    return digest;
 }
 
 // A stand-in for the game server on loopback: the widget's socket is connected to
