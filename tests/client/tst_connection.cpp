@@ -16,27 +16,17 @@
 #include "frontend/login_register_dialog.h"
 #include "frontend/renderarea.h"
 #include "protocol/frame.h"
+#include "tests/protocol/frame_bytes.h"
 #include "tests/client/lobby_fixture.h"
 #include "tests/engine/game_fixture.h"
 
 using lobby_fixture::Boxes;
 using lobby_fixture::Scripted_server;
 
+using frame_bytes::Count_field;
+using frame_bytes::Length_field;
+
 namespace {
-
-QByteArray Length_field(qint64 length)
-{
-    QByteArray bytes(8, '\0');
-    qToBigEndian<qint64>(length, bytes.data());
-    return bytes;
-}
-
-QByteArray Count_field(quint32 count)
-{
-    QByteArray bytes(4, '\0');
-    qToBigEndian<quint32>(count, bytes.data());
-    return bytes;
-}
 
 // Everything the process writes to its standard error stream while it lives.
 class StderrCapture {

@@ -6,22 +6,12 @@
 
 #include "protocol/frame.h"
 #include "protocol/message.h"
+#include "tests/protocol/frame_bytes.h"
+
+using frame_bytes::Count_field;
+using frame_bytes::Length_field;
 
 namespace {
-
-QByteArray Length_field(qint64 length)
-{
-    QByteArray bytes(8, '\0');
-    qToBigEndian<qint64>(length, bytes.data());
-    return bytes;
-}
-
-QByteArray Count_field(quint32 count)
-{
-    QByteArray bytes(4, '\0');
-    qToBigEndian<quint32>(count, bytes.data());
-    return bytes;
-}
 
 // Feeds `bytes` to a reader in pieces of `piece` bytes and collects the messages.
 QStringList Read_in_pieces(const QByteArray& bytes, int piece, protocol::Frame_result* last)

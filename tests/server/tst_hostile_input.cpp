@@ -1,22 +1,19 @@
 // Hostile input at the real server: damaged frames, fields with separators and
 // huge numbers, a flood from one connection and a client that never reads. The
 // server stays up, other sessions are served, and its memory stays bounded.
-#include <QtEndian>
 #include <QtTest>
 
 #include "game_steps.h"
 #include "protocol_client.h"
 #include "server_process.h"
+#include "tests/protocol/frame_bytes.h"
 
 namespace {
 
 QByteArray Frame_with(qint64 length, quint32 count, int body_bytes)
 {
-    QByteArray frame(12, '\0');
-    qToBigEndian<qint64>(length, frame.data());
-    qToBigEndian<quint32>(count, frame.data() + 8);
-    frame.append(QByteArray(body_bytes, 'a'));
-    return frame;
+    return frame_bytes::Length_field(length) + frame_bytes::Count_field(count)
+           + QByteArray(body_bytes, 'a');
 }
 
 // Growth of the server's resident memory that a bounded server stays under. Under
