@@ -103,11 +103,11 @@ void RenderArea::Handle_received_move(const QString& text)
         return;
     }
 
-    // The local seat's own move comes back from the server unrecorded: it was
-    // recorded when it was played here.
-    const bool record = move->seat != local_seat;
-    Game_make_next_move(move, record, false);
-    if (!record)
-        delete move;
+    // Recorded whatever its seat: a move that passed the checks was not played
+    // here. A move of the local seat played here has handed the turn on, so its
+    // echo would have been refused above; one that arrives in the local seat's turn
+    // was made by the server (its clock watchdog), and a saved game without it
+    // would replay to another position.
+    Game_make_next_move(move, true, false);
     Set_enabled_game_play_buttons();
 }

@@ -84,6 +84,7 @@ private slots:
     void received_moves_that_break_a_rule_are_ignored();
     void received_moves_give_the_same_position_data();
     void received_moves_give_the_same_position();
+    void an_echo_of_a_move_played_here_is_not_applied_again();
 };
 
 void TestMoveString::every_kind_round_trips_data()
@@ -279,8 +280,10 @@ void TestMoveString::received_moves_give_the_same_position_data()
                                                                  << false << true;
     QTest::newRow("an opponent resigns") << int(MOVE_RESIGN) << 1 << false << true;
     QTest::newRow("an observed game's piece move") << int(MOVE_PIECE) << -1 << true << true;
-    QTest::newRow("the local seat's own move: applied, not recorded")
-        << int(MOVE_PIECE) << 0 << false << false;
+    QTest::newRow("the local seat's move made by the server: applied and recorded")
+        << int(MOVE_PIECE) << 0 << false << true;
+    QTest::newRow("the local seat's resignation made by the server") << int(MOVE_RESIGN) << 0
+                                                                     << false << true;
 }
 
 void TestMoveString::received_moves_give_the_same_position()
@@ -329,6 +332,27 @@ void TestMoveString::received_moves_give_the_same_position()
     QCOMPARE(receiver.moves.size(), before + (recorded ? 1 : 0));
     if (recorded)
         QCOMPARE(Fields_of(*receiver.moves.last()), Fields_of(*move));
+}
+
+void TestMoveString::an_echo_of_a_move_played_here_is_not_applied_again()
+{
+    RenderArea area;
+    QVERIFY(Start_small_game(area, 2));
+    area.local_seat = 0;
+    area.game_id = 57;
+    QRandomGenerator random(5);
+    PlayerMove* move = Random_legal_piece_move(area, random);
+    QVERIFY(move);
+    const QString echo = area.Get_player_move_as_string(move);
+    area.Game_make_next_move(move, true, false);
+    const QList<int> position = Position(area);
+    const qsizetype recorded = area.moves.size();
+
+    area.Handle_server_message(echo);
+
+    QCOMPARE(Position(area), position);
+    QCOMPARE(area.moves.size(), recorded);
+    QCOMPARE(area.player_to_move, 1);
 }
 
 QTEST_MAIN(TestMoveString)

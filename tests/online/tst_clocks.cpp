@@ -56,6 +56,10 @@ void TestClocks::a_silent_client_is_ended_by_the_server()
     const PlayerMove* forced = clients[0]->moves.last();
     QCOMPARE(forced->seat, silent);
     QCOMPARE(forced->Kind(), seats == 2 ? int(MOVE_RESIGN) : int(MOVE_PASS_ALL));
+    // The silent client records the move the server made for it, so its saved game
+    // replays to the same position.
+    QCOMPARE(clients[silent]->moves.size(), clients[0]->moves.size());
+    QCOMPARE(clients[silent]->moves.last()->Kind(), forced->Kind());
     const QString notice = QStringLiteral("%1,%2").arg(clients[0]->game_id).arg(clients[silent]->player_name);
     for (auto& user : users)
         QVERIFY(user->Console().contains(notice));
