@@ -11,6 +11,18 @@ constexpr int min_time_limit = 60;
 constexpr int max_time_limit = 1800;
 constexpr int max_minimum_rank = 100000;
 
+// The session takes the seat; a player seeks or sits in one game at a time.
+void Seat_session(Game& game, int seat, Session* session)
+{
+    Game_seat& taken = game.seats[seat];
+    taken.seated = true;
+    taken.session_key = session->key();
+    taken.account_id = session->account_id;
+    taken.name = session->name;
+    taken.rating = session->rating;
+    session->game_id = game.id;
+}
+
 }  // namespace
 
 void Server::Handle_seek_game(Session* session, const protocol::Message& message)
@@ -61,13 +73,7 @@ void Server::Handle_seek_game(Session* session, const protocol::Message& message
     game->players = players;
     game->creator_id = session->account_id;
     game->seats.resize(players);
-    Game_seat& creator = game->seats[0];
-    creator.seated = true;
-    creator.session_key = session->key();
-    creator.account_id = session->account_id;
-    creator.name = session->name;
-    creator.rating = session->rating;
-    session->game_id = game->id;
+    Seat_session(*game, 0, session);
     const QString add = QStringLiteral("sought_game_add::%1=").arg(game->id) + game->Lobby_text();
     qInfo("session %d: seeks game %d", session->key(), game->id);
     games_[game->id] = std::move(game);
@@ -116,13 +122,7 @@ void Server::Handle_accept_game(Session* session, const protocol::Message& messa
         refuse("Your rating is below the game's minimum rank.");
         return;
     }
-    Game_seat& joined = game->seats[seat];
-    joined.seated = true;
-    joined.session_key = session->key();
-    joined.account_id = session->account_id;
-    joined.name = session->name;
-    joined.rating = session->rating;
-    session->game_id = game->id;
+    Seat_session(*game, seat, session);
     qInfo("session %d: joins game %d in seat %d", session->key(), game->id, seat);
     Send_to_logged_in(QStringLiteral("sought_game_remove::%1").arg(game->id));
     if (!game->Full()) {

@@ -5,9 +5,6 @@
 // changes nothing.
 #include <QtTest>
 
-#include <QDataStream>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTextEdit>
 
 #include "tests/engine/game_fixture.h"
@@ -57,23 +54,6 @@ BoardPiecesSpec* New_board(const QString& name, int shape)
     definition->tiles_count = 200;
     definition->tiling_size = 3;
     return definition;
-}
-
-QString Read_frame(QTcpSocket* socket)
-{
-    while (socket->bytesAvailable() < qint64(sizeof(qint64)))
-        if (!socket->waitForReadyRead(2000))
-            return QString();
-    QDataStream in(socket);
-    in.setVersion(QDataStream::Qt_4_0);
-    qint64 size = 0;
-    in >> size;
-    while (socket->bytesAvailable() < size)
-        if (!socket->waitForReadyRead(2000))
-            return QString();
-    QString message;
-    in >> message;
-    return message;
 }
 
 }  // namespace
@@ -260,26 +240,18 @@ void TestSeeking::accepted_online_sends_the_request_and_begins_nothing()
     QFETCH(int, players);
     QFETCH(QString, request);
 
-    QTcpServer server;
-    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
     // A socket of the test's own, so that nothing of the widget's connection handling
     // (a login dialog on connecting) runs here.
-    QTcpSocket client;
-    QTcpSocket* widget_socket = area->socket;
-    area->socket = &client;
-    client.connectToHost(QHostAddress::LocalHost, server.serverPort());
-    QVERIFY(client.waitForConnected(2000));
-    QVERIFY(server.waitForNewConnection(2000));
-    QTcpSocket* peer = server.nextPendingConnection();
-    area->connected = true;
+    game_fixture::FrameCollector server;
+    QVERIFY(server.Connect(*area));
     area->logged_in = true;
     area->time_limit_seconds = 600;
 
     Seek({1, 1, 5, players, rank}, true);
-    client.flush();
-    const QString received = Read_frame(peer);
+    area->socket->flush();
+    QVERIFY(server.Wait_for_frames(1));
+    const QString received = server.Frames().value(0);
 
-    area->socket = widget_socket;
     area->connected = false;
     area->logged_in = false;
 

@@ -22,10 +22,7 @@ private slots:
     void a_scripted_game()
     {
         Protocol_client ann, bob, eve, lobby;
-        QVERIFY(ann.Register_and_login(Name(), server_.Port()));
-        QVERIFY(bob.Register_and_login(Name(), server_.Port()));
-        QVERIFY(eve.Register_and_login(Name(), server_.Port()));
-        QVERIFY(lobby.Register_and_login(Name(), server_.Port()));
+        QVERIFY(Log_in({&ann, &bob, &eve, &lobby}));
         const int id = Start_game({&ann, &bob});
         QVERIFY(id > 0);
 
@@ -132,14 +129,10 @@ private slots:
         QFETCH(int, moves);
         QFETCH(bool, aborted);
         Protocol_client ann, bob, eve, outsider;
-        QVERIFY(ann.Register_and_login(Name(), server_.Port()));
-        QVERIFY(bob.Register_and_login(Name(), server_.Port()));
-        QVERIFY(eve.Register_and_login(Name(), server_.Port()));
-        QVERIFY(outsider.Register_and_login(Name(), server_.Port()));
+        QVERIFY(Log_in({&ann, &bob, &eve, &outsider}));
         const int id = Start_game({&ann, &bob});
         QVERIFY(id > 0);
-        eve.Send(QStringLiteral("active_game_observe::%1").arg(id));
-        QVERIFY(eve.Next(QStringLiteral("game_begin_observe")));
+        QVERIFY(Observe(eve, id));
         Protocol_client* players[] = {&ann, &bob};
         for (int i = 0; i < moves; ++i) {
             players[i % 2]->Send(Move(id, QStringLiteral("piece,%1,0,0,0,%2").arg(i % 2).arg(i)));
@@ -184,14 +177,10 @@ private slots:
         QFETCH(bool, to_players);
         QFETCH(bool, to_observer);
         Protocol_client ann, bob, eve, outsider;
-        QVERIFY(ann.Register_and_login(Name(), server_.Port()));
-        QVERIFY(bob.Register_and_login(Name(), server_.Port()));
-        QVERIFY(eve.Register_and_login(Name(), server_.Port()));
-        QVERIFY(outsider.Register_and_login(Name(), server_.Port()));
+        QVERIFY(Log_in({&ann, &bob, &eve, &outsider}));
         const int id = Start_game({&ann, &bob});
         QVERIFY(id > 0);
-        eve.Send(QStringLiteral("active_game_observe::%1").arg(id));
-        QVERIFY(eve.Next(QStringLiteral("game_begin_observe")));
+        QVERIFY(Observe(eve, id));
         Protocol_client& from = sender == QLatin1String("player") ? ann
                               : sender == QLatin1String("observer") ? eve : outsider;
         from.Send(command + QStringLiteral("::%1,hello, all::dropped").arg(id));
@@ -212,13 +201,10 @@ private slots:
     {
         Protocol_client ann, eve;
         auto* bob = new Protocol_client;
-        QVERIFY(ann.Register_and_login(Name(), server_.Port()));
-        QVERIFY(bob->Register_and_login(Name(), server_.Port()));
-        QVERIFY(eve.Register_and_login(Name(), server_.Port()));
+        QVERIFY(Log_in({&ann, bob, &eve}));
         const int id = Start_game({&ann, bob});
         QVERIFY(id > 0);
-        eve.Send(QStringLiteral("active_game_observe::%1").arg(id));
-        QVERIFY(eve.Next(QStringLiteral("game_begin_observe")));
+        QVERIFY(Observe(eve, id));
         ann.Send(Move(id, QStringLiteral("piece,0,1,0,0,7")));
         QVERIFY(bob->Next(QStringLiteral("player_move")));
         const int bob_id = bob->Id();
@@ -247,9 +233,7 @@ private slots:
         QFETCH(bool, on_its_turn);
         Protocol_client ann, cid;
         auto* bob = new Protocol_client;
-        QVERIFY(ann.Register_and_login(Name(), server_.Port()));
-        QVERIFY(bob->Register_and_login(Name(), server_.Port()));
-        QVERIFY(cid.Register_and_login(Name(), server_.Port()));
+        QVERIFY(Log_in({&ann, bob, &cid}));
         const int id = Start_game({&ann, bob, &cid});
         QVERIFY(id > 0);
         if (on_its_turn) {
@@ -340,6 +324,21 @@ private:
                 return fields.value(2);
         }
         return QString();
+    }
+
+    // Registers and logs in each client, under a name of its own.
+    bool Log_in(const QList<Protocol_client*>& clients)
+    {
+        for (Protocol_client* client : clients)
+            if (!client->Register_and_login(Name(), server_.Port()))
+                return false;
+        return true;
+    }
+
+    bool Observe(Protocol_client& observer, int id)
+    {
+        observer.Send(QStringLiteral("active_game_observe::%1").arg(id));
+        return observer.Next(QStringLiteral("game_begin_observe"));
     }
 
     Server_process server_;
