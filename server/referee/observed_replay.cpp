@@ -7,8 +7,11 @@
 
 namespace {
 
-// What a move the client takes always changes: a recorded move, a turn handed on
-// (or a pass mark cleared by an unplayable piece move), or the end of the game.
+// What a move the client takes changes: a recorded move, the end of the game, or,
+// for an unplayable piece move, the seat to move or that seat's pass mark. The one
+// such move that changes none of them (the only seat still in play, not passed,
+// sends a piece that cannot go down) comes from no honest client, and counts as a
+// move the client ignores.
 QList<int> Turn_state(const RenderArea& area)
 {
     QList<int> state{int(area.moves.size()), area.player_to_move, area.game_state};
