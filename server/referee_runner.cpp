@@ -12,7 +12,8 @@ namespace {
 
 // No board holds near this many tiles, and a tile is worth at most 2 points.
 constexpr int max_score = 10000000;
-// Enough of the referee's standard error for the log line that explains a failure.
+// Enough of the referee's last line on standard error for the log line that
+// explains a failure.
 constexpr int max_failure_text = 300;
 
 }  // namespace
@@ -124,7 +125,9 @@ Referee_verdict Referee_runner::Read_verdict(QProcess* process, const Job& job) 
 {
     Referee_verdict verdict;
     if (process->exitStatus() != QProcess::NormalExit || process->exitCode() != 0) {
-        const QString said = QString::fromUtf8(process->readAllStandardError()).trimmed().left(max_failure_text);
+        // The referee's own line comes last, after whatever the toolkit said on its start.
+        const QString said = QString::fromUtf8(process->readAllStandardError()).trimmed()
+                                 .section(QLatin1Char('\n'), -1).left(max_failure_text);
         verdict.failure = process->exitStatus() != QProcess::NormalExit
                               ? QStringLiteral("the referee crashed")
                               : QStringLiteral("the referee exited with status %1").arg(process->exitCode());

@@ -100,17 +100,21 @@ void Referee_verdict_test::a_client_that_reports_too_much_gets_its_true_score()
 void Referee_verdict_test::without_a_verdict_the_game_is_unrated_data()
 {
     QTest::addColumn<QString>("referee");  // the stand-in's script, after it has read the game
-    QTest::newRow("no referee where it is named") << QString();
-    QTest::newRow("the referee exits with an error") << "echo 'line 3 is no move' >&2; exit 1";
-    QTest::newRow("the referee crashes") << "kill -SEGV $$";
-    QTest::newRow("the referee answers nonsense") << "echo 'zero 12'; echo '1 x'";
-    QTest::newRow("the referee scores one seat of two") << "echo '0 12'";
-    QTest::newRow("the referee runs past its time limit") << "exec sleep 20";
+    QTest::addColumn<QString>("logged");   // why, as the log says
+    QTest::newRow("no referee where it is named") << QString() << "cannot start";
+    QTest::newRow("the referee exits with an error")
+        << "echo 'starting' >&2; echo 'quorbel-referee: line 3 is no move' >&2; exit 1"
+        << "exited with status 1: quorbel-referee: line 3 is no move)";
+    QTest::newRow("the referee crashes") << "kill -SEGV $$" << "the referee crashed";
+    QTest::newRow("the referee answers nonsense") << "echo 'zero 12'; echo '1 x'" << "not one score per seat";
+    QTest::newRow("the referee scores one seat of two") << "echo '0 12'" << "not one score per seat";
+    QTest::newRow("the referee runs past its time limit") << "exec sleep 20" << "ran past 500 ms";
 }
 
 void Referee_verdict_test::without_a_verdict_the_game_is_unrated()
 {
     QFETCH(QString, referee);
+    QFETCH(QString, logged);
     const Stand_in_referee stand_in(referee);
     Server_process server;
     QVERIFY(server.Start(stand_in.Arguments() + QStringList{"--referee-time-limit", "0.5"}));
@@ -127,7 +131,9 @@ void Referee_verdict_test::without_a_verdict_the_game_is_unrated()
     // The players are still told: their own scores, their old ratings.
     QCOMPARE(ann.Take(QStringLiteral("game_over")), QStringLiteral("%1,7,7,1500,1500").arg(id));
     QCOMPARE(bob.Take(QStringLiteral("game_over")), QStringLiteral("%1,3,7,1500,1500").arg(id));
-    QVERIFY(server.Log().contains(QStringLiteral("game %1: no verdict").arg(id).toUtf8()));
+    const QByteArray log = server.Log();
+    QVERIFY(log.contains(QStringLiteral("game %1: no verdict").arg(id).toUtf8()));
+    QVERIFY2(log.contains(logged.toUtf8()), log.constData());
     // Stored, unrated; the server goes on serving.
     QCOMPARE(Summary(ann, ann.Id()), QStringLiteral("Games 1, won 1, lost 0, tied 0, rating 1500"));
     QCOMPARE(Summary(bob, bob.Id()), QStringLiteral("Games 1, won 0, lost 1, tied 0, rating 1500"));
