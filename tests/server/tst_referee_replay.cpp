@@ -74,6 +74,7 @@ private slots:
     void a_game_it_cannot_use_is_refused_data();
     void a_game_it_cannot_use_is_refused();
     void a_boards_file_it_cannot_read_is_refused();
+    void the_replays_board_widget_is_built_without_a_connection();
 };
 
 void Referee_replay_test::the_referee_scores_as_the_clients_did_data()
@@ -221,6 +222,20 @@ void Referee_replay_test::a_boards_file_it_cannot_read_is_refused()
                                         {QStringLiteral("/nonexistent/boards.txt")});
     QCOMPARE(run.status, 1);
     QVERIFY2(run.errors.contains("/nonexistent/boards.txt"), qPrintable(run.errors));
+}
+
+void Referee_replay_test::the_replays_board_widget_is_built_without_a_connection()
+{
+    // The program's widget connects when it is built; the referee's has nothing to
+    // connect with and no inactivity rule, and is otherwise built alike.
+    RenderArea program;
+    game_fixture::Stay_offline(program);
+    QVERIFY(program.socket && program.disconnect_timer && program.disconnect_timer->isActive());
+    RenderArea replay(nullptr, RenderArea::Connection_steps::skip);
+    QVERIFY(!replay.socket && !replay.disconnect_timer && !replay.connected);
+    QCOMPARE(replay.boards.size(), program.boards.size());
+    QCOMPARE(replay.game_state, int(GAME_NONE));
+    QVERIFY(replay.login_dialog && replay.seek_dialog);
 }
 
 QTEST_MAIN(Referee_replay_test)
