@@ -61,7 +61,14 @@ class RenderArea : public QWidget {
     Q_OBJECT
 
 public:
-    explicit RenderArea(QWidget* parent = nullptr);
+    // Whether construction ends with the connection steps (the socket, the server
+    // address, the connection attempt and the inactivity timer), as the program
+    // needs, or leaves them out for a board widget that must never connect: a
+    // headless replay of a game has no server to talk to. Without them `socket`
+    // and `disconnect_timer` stay null.
+    enum class Connection_steps { run, skip };
+    explicit RenderArea(QWidget* parent = nullptr,
+                        Connection_steps connection_steps = Connection_steps::run);
     ~RenderArea() override;
 
     QSize sizeHint() const override;

@@ -33,7 +33,7 @@ QSoundEffect* Create_sound(const char* file_name)
 
 }  // namespace
 
-RenderArea::RenderArea(QWidget* parent) : QWidget(parent)
+RenderArea::RenderArea(QWidget* parent, Connection_steps connection_steps) : QWidget(parent)
 {
     setBackgroundRole(QPalette::Base);
     setAutoFillBackground(true);
@@ -185,6 +185,9 @@ RenderArea::RenderArea(QWidget* parent) : QWidget(parent)
     player_rating = 0;
     previous_rating = 0;
     selected_player_id = 0;
+
+    if (connection_steps == Connection_steps::skip)
+        return;
 
     // The connection comes last. Its outcome reaches the slots only through the
     // event loop, which first runs once the main window has handed over its console.

@@ -39,14 +39,13 @@ public:
     int players = 2;
     int creator_id = 0;
     bool active = false;  // false: sought
-    bool ended = false;   // the turn rule (or a departure) ended it; scores pending
+    bool ended = false;   // the turn rule (or a departure) ended it; the verdict is pending
     QList<Game_seat> seats;
     int to_move = 0;
     QStringList moves;    // relayed move messages, for observers who join later
     QSet<int> observers;  // session keys
     QElapsedTimer turn_clock;
     QTimer watchdog;
-    QTimer score_deadline;
 
     int Seated_count() const;
     bool Full() const { return Seated_count() == players; }

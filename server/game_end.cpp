@@ -1,6 +1,6 @@
-// The end of a game: scores from the players' clients, the Elo changes, the stored
-// record and "game_over" once every remaining player has reported; and the abort
-// of a game on its first moves, which is dropped unrated.
+// The end of a game: the referee's replay of its moves gives the scores, then the
+// Elo changes, the stored record and "game_over"; and the abort of a game on its
+// first moves, which is dropped unrated.
 #include "server.h"
 
 #include "protocol/message.h"
@@ -10,9 +10,6 @@
 namespace {
 
 constexpr int max_score = 10000000;
-// How long the server waits for the remaining players' scores after the end; a
-// client that never reports does not keep the game open for ever.
-constexpr double min_score_wait_seconds = 5;
 
 }  // namespace
 
@@ -26,36 +23,52 @@ void Server::Handle_player_score(Session* session, const protocol::Message& mess
         Ignore(session, message.command, "not a score of this session's game");
         return;
     }
-    // The mover's client reports its score before the move that ends the game, so a
-    // score is taken while the game still runs and counts once the game has ended.
+    // A client's word about itself decides nothing: it is compared with the
+    // referee's verdict, and stands only when the replay fails. The mover's client
+    // reports before the move that ends the game, so a report may come in play.
     game->seats[seat].score = score;
     game->seats[seat].score_reported = true;
-    Try_finish_game(game);
 }
 
 void Server::Game_has_ended(Game* game)
 {
     game->watchdog.stop();
     qInfo("game %d: ended after %d moves", game->id, int(game->moves.size()));
-    game->score_deadline.setSingleShot(true);
-    // Queued: finishing deletes the game and its timers.
-    connect(&game->score_deadline, &QTimer::timeout, this, [this, id = game->id] { Finish_game(id); },
-            Qt::QueuedConnection);
-    game->score_deadline.start(int(qMax(options_.clock_grace_seconds, min_score_wait_seconds) * 1000));
-    Try_finish_game(game);
+    Ask_referee(game);
 }
 
-void Server::Try_finish_game(Game* game)
+void Server::Ask_referee(Game* game)
 {
-    if (!game->ended)
-        return;
-    for (const Game_seat& seat : game->seats)
-        if (!seat.departed && !seat.score_reported && Session_by_key(seat.session_key))
-            return;
-    Finish_game(game->id);
+    // Exactly what an observer who watched from the start received, the server's
+    // forced moves and the leavers' resignations included.
+    QStringList lines{QStringLiteral("game_begin_observe::") + game->Description()};
+    lines << game->moves;
+    referee_.Submit(game->id, game->players, lines,
+                    [this, id = game->id](const Referee_verdict& verdict) { Take_verdict(id, verdict); });
 }
 
-void Server::Finish_game(int game_id)
+void Server::Take_verdict(int game_id, const Referee_verdict& verdict)
+{
+    Game* game = Find_game(game_id);
+    if (!game)
+        return;
+    if (!verdict.failure.isEmpty()) {
+        qWarning("game %d: no verdict (%s); stored unrated with the scores the clients reported",
+                 game_id, qPrintable(verdict.failure));
+        Finish_game(game_id, false);
+        return;
+    }
+    for (int seat = 0; seat < game->seats.size(); ++seat) {
+        Game_seat& s = game->seats[seat];
+        if (s.score_reported && s.score != verdict.scores[seat])
+            qWarning("game %d: seat %d reported the score %d; the replay gives %d", game_id, seat, s.score,
+                     verdict.scores[seat]);
+        s.score = verdict.scores[seat];
+    }
+    Finish_game(game_id, true);
+}
+
+void Server::Finish_game(int game_id, bool rated)
 {
     Game* game = Find_game(game_id);
     if (!game)
@@ -63,7 +76,9 @@ void Server::Finish_game(int game_id)
     QList<Seat_standing> standings;
     for (const Game_seat& seat : game->seats)
         standings << Seat_standing{seat.rating, seat.score, seat.resigned || seat.departed};
-    const QList<int> changes = Rating_changes(standings);
+    QList<int> changes = Rating_changes(standings);
+    if (!rated)
+        changes.fill(0);
 
     int top = -1, best = 0;
     for (int i = 0; i < standings.size(); ++i) {
@@ -85,6 +100,9 @@ void Server::Finish_game(int game_id)
     record.result = winners.isEmpty() ? QStringLiteral("no winner")
                   : winners.size() == 1 ? QStringLiteral("won by ") + winners[0]
                   : QStringLiteral("tied between ") + winners.join(QStringLiteral(" and "));
+    // The outcome of an unrated game rests on the clients' own reports.
+    if (!rated)
+        record.result = QStringLiteral("unrated, as reported: ") + record.result;
     for (int i = 0; i < game->seats.size(); ++i) {
         const Game_seat& seat = game->seats[i];
         const bool winner = winners.contains(seat.name) && !standings[i].resigned;
@@ -96,7 +114,7 @@ void Server::Finish_game(int game_id)
     const bool stored = storage_.Record_game(record);
     if (!stored)
         qWarning("game %d: the result could not be stored; ratings stay as they were", game->id);
-    qInfo("game %d: finished", game->id);
+    qInfo("game %d: finished%s", game->id, rated ? "" : " unrated");
 
     QList<Session*> players;
     for (int i = 0; i < game->seats.size(); ++i) {

@@ -183,10 +183,8 @@ void Server::Leave_games(Session* session)
     left.departed = true;
     left.session_key = 0;
     qInfo("game %d: seat %d left", game->id, seat);
-    if (game->ended) {
-        Try_finish_game(game);
-        return;
-    }
+    if (game->ended)
+        return;  // its verdict is on the way
     if (game->players == 2) {
         // The leaver loses. The other player's client ends its game on the departure;
         // observers see the resignation.

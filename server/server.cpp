@@ -16,7 +16,10 @@ bool Parse_number(const QString& field, int* value)
     return ok;
 }
 
-Server::Server(const Server_options& options, QObject* parent) : QObject(parent), options_(options)
+Server::Server(const Server_options& options, QObject* parent)
+    : QObject(parent),
+      options_(options),
+      referee_(options.referee_program, options.boards_file, int(options.referee_time_limit_seconds * 1000))
 {
     handlers_before_login_ = {
         {QStringLiteral("login"), &Server::Handle_login},

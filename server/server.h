@@ -17,6 +17,7 @@
 
 #include "boards_file.h"
 #include "game.h"
+#include "referee_runner.h"
 #include "server_options.h"
 #include "storage.h"
 
@@ -85,8 +86,11 @@ private:
     void Handle_player_score(Session* session, const protocol::Message& message);
     void Handle_game_aborted(Session* session, const protocol::Message& message);
     void Game_has_ended(Game* game);
-    void Try_finish_game(Game* game);
-    void Finish_game(int game_id);
+    // The referee's replay of an ended game, and its verdict: the scores that count,
+    // or, when the replay failed, the clients' own reports and no rating change.
+    void Ask_referee(Game* game);
+    void Take_verdict(int game_id, const Referee_verdict& verdict);
+    void Finish_game(int game_id, bool rated);
     void Drop_game(int game_id);
 
     // statistics and client error reports (statistics.cpp)
@@ -115,6 +119,7 @@ private:
     qint64 ignored_total_ = 0;
     QTimer probe_timer_;
     QTimer inactivity_timer_;
+    Referee_runner referee_;
 };
 
 // A field as a whole decimal number, for requests where a wrong number must be

@@ -34,6 +34,8 @@ bool Parse_server_options(const QStringList& arguments, Server_options* options,
         {QStringLiteral("port"), QStringLiteral("TCP port (default 1127; 0 takes a free port)."), QStringLiteral("N")},
         {QStringLiteral("database"), QStringLiteral("SQLite database file (default quorbel-server.db)."), QStringLiteral("FILE")},
         {QStringLiteral("boards"), QStringLiteral("Boards file (default: boards.txt next to the executable)."), QStringLiteral("FILE")},
+        {QStringLiteral("referee"), QStringLiteral("The referee that replays finished games (default: quorbel-referee next to the executable)."), QStringLiteral("FILE")},
+        {QStringLiteral("referee-time-limit"), QStringLiteral("Test only: seconds a replay may take (default 10)."), QStringLiteral("SECONDS")},
         {QStringLiteral("probe-interval"), QStringLiteral("Seconds between keep-alive probes (default 60)."), QStringLiteral("SECONDS")},
         {QStringLiteral("inactivity-limit"), QStringLiteral("Seconds of silence before a session is closed (default 600)."), QStringLiteral("SECONDS")},
         {QStringLiteral("clock-grace"), QStringLiteral("Seconds past a time limit before the server ends the turn (default 10)."), QStringLiteral("SECONDS")},
@@ -75,7 +77,11 @@ bool Parse_server_options(const QStringList& arguments, Server_options* options,
     options->boards_file = parser.isSet(QStringLiteral("boards"))
         ? parser.value(QStringLiteral("boards"))
         : QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("boards.txt"));
-    if (!Read_seconds(parser, QStringLiteral("probe-interval"), 0.01, &options->probe_interval_seconds, error)
+    options->referee_program = parser.isSet(QStringLiteral("referee"))
+        ? parser.value(QStringLiteral("referee"))
+        : QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("quorbel-referee"));
+    if (!Read_seconds(parser, QStringLiteral("referee-time-limit"), 0.01, &options->referee_time_limit_seconds, error)
+        || !Read_seconds(parser, QStringLiteral("probe-interval"), 0.01, &options->probe_interval_seconds, error)
         || !Read_seconds(parser, QStringLiteral("inactivity-limit"), 0.01, &options->inactivity_limit_seconds, error)
         || !Read_seconds(parser, QStringLiteral("clock-grace"), 0, &options->clock_grace_seconds, error)
         || !Read_seconds(parser, QStringLiteral("clock-second-ms"), 0.001, &options->clock_second_ms, error))

@@ -8,11 +8,18 @@
 #include <QString>
 #include <QStringList>
 
+// How long one replay of a finished game may run. A replay of the largest shipped
+// board takes milliseconds and the referee's start a fraction of a second; the rest
+// is room for a loaded machine and a sanitizer build.
+constexpr double referee_time_limit_default_seconds = 10;
+
 struct Server_options {
     QHostAddress listen_address = QHostAddress::LocalHost;
     quint16 port = 1127;
     QString database_file = QStringLiteral("quorbel-server.db");
     QString boards_file;  // empty: the boards.txt next to the executable
+    QString referee_program;  // empty: the quorbel-referee next to the executable
+    double referee_time_limit_seconds = referee_time_limit_default_seconds;  // only tests shorten it
     double probe_interval_seconds = 60;
     double inactivity_limit_seconds = 600;
     double clock_grace_seconds = 10;

@@ -1,11 +1,13 @@
 // Games at the real server: moves relayed in turn order to the others and the
-// observers and never back, scores and "game_over" with the Elo changes, the abort
-// window, statistics, chat targets, players who leave, and a restart.
+// observers and never back, the verdict's scores and "game_over" with the Elo
+// changes, the abort window, statistics, chat targets, players who leave, and a
+// restart. A scripted referee gives the scores, so each test chooses them.
 #include <QtTest>
 
 #include "game_steps.h"
 #include "protocol_client.h"
 #include "server_process.h"
+#include "stand_in_referee.h"
 
 namespace {
 
@@ -16,7 +18,7 @@ QString Move(int id, const QString& move) { return QStringLiteral("player_move::
 class Game_play : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { QVERIFY(server_.Start()); }
+    void initTestCase() { QVERIFY(server_.Start(referee_.Arguments())); }
     void cleanupTestCase() { QCOMPARE(server_.Stop(), 0); }
 
     void a_scripted_game()
@@ -46,14 +48,14 @@ private slots:
         QVERIFY(bob.Sync());
         QVERIFY(!bob.Has(QStringLiteral("player_move")));
 
-        // The mover's client reports its score before the move that ends the game.
+        // The mover's client reports its score before the move that ends the game;
+        // the verdict decides, and nobody waits for bob's report.
+        QVERIFY(referee_.Decide({20, 10}));
         ann.Send(QStringLiteral("player_score::%1,20").arg(id));
         ann.Send(Move(id, QStringLiteral("pass,0,")));
         QCOMPARE(bob.Take(QStringLiteral("player_move")), QStringLiteral("%1=pass,0,").arg(id));
         QVERIFY(ann.Sync());
         QVERIFY(!ann.Has(QStringLiteral("player_move")));
-        QVERIFY(!ann.Has(QStringLiteral("game_over")));  // bob's score is not in yet
-        bob.Send(QStringLiteral("player_score::%1,10").arg(id));
         QCOMPARE(ann.Take(QStringLiteral("game_over")), QStringLiteral("%1,20,20,1500,1516").arg(id));
         QCOMPARE(bob.Take(QStringLiteral("game_over")), QStringLiteral("%1,10,20,1500,1484").arg(id));
         QVERIFY(!eve.Has(QStringLiteral("game_over")));
@@ -103,6 +105,7 @@ private slots:
         }
         const int id = Start_game(players);
         QVERIFY(id > 0);
+        QVERIFY(referee_.Decide(scores));
         for (int seat = 0; seat < moves.size(); ++seat)
             players[seat]->Send(Move(id, QStringLiteral("%1,%2,").arg(moves[seat]).arg(seat)));
         for (int seat = 0; seat < scores.size(); ++seat)
@@ -207,6 +210,7 @@ private slots:
         QVERIFY(Observe(eve, id));
         ann.Send(Move(id, QStringLiteral("piece,0,1,0,0,7")));
         QVERIFY(bob->Next(QStringLiteral("player_move")));
+        QVERIFY(referee_.Decide({3, 0}));
         const int bob_id = bob->Id();
         delete bob;  // the connection closes
 
@@ -265,7 +269,7 @@ private slots:
         const QString database = directory.filePath(QStringLiteral("kept.db"));
         const QString password = QStringLiteral("Very-Secret-Pa55");
         Server_process first;
-        QVERIFY(first.Start({}, database));
+        QVERIFY(first.Start(referee_.Arguments(), database));
         int id = 0;
         {
             Protocol_client ann, bob;
@@ -275,6 +279,7 @@ private slots:
             QVERIFY(bob.Register_and_login(QStringLiteral("loser"), first.Port()));
             id = Start_game({&ann, &bob});
             QVERIFY(id > 0);
+            QVERIFY(referee_.Decide({12, 0}));
             ann.Send(Move(id, QStringLiteral("pass,0,")));
             QVERIFY(bob.Next(QStringLiteral("player_move")));
             bob.Send(QStringLiteral("player_score::%1,0").arg(id));
@@ -341,6 +346,7 @@ private:
         return observer.Next(QStringLiteral("game_begin_observe"));
     }
 
+    Stand_in_referee referee_;
     Server_process server_;
     int accounts_ = 0;
 };

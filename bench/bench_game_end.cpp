@@ -1,0 +1,119 @@
+// The server's game-end latency under a burst: 300 two-player games on the first
+// shipped board, each with a few real moves, all ending within one second. For each
+// game it measures the time from the ending move's send to the arrival of
+// "game_over" at the other player, which spans the queue for the referee (one
+// process per core), the replay, the rating update and the stored record.
+// Assumption: the real quorbel-referee sits next to the server, as the build puts it.
+#include "../tests/engine/game_fixture.h"
+#include "tests/server/game_steps.h"
+#include "tests/server/protocol_client.h"
+#include "tests/server/server_process.h"
+
+#include <algorithm>
+#include <memory>
+#include <sys/resource.h>
+#include <vector>
+
+namespace {
+
+constexpr int game_count = 300;
+constexpr int opening_moves = 6;  // piece moves before the end, so that each replay places pieces
+constexpr int burst_ms = 1000;
+
+void Raise_open_file_limit()
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
+struct Game_run {
+    std::unique_ptr<Protocol_client> seats[2];
+    int id = 0;
+    QElapsedTimer since_end;
+    qint64 latency_ms = -1;
+};
+
+double Percentile(std::vector<qint64> values, double p)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : double(values[std::min(values.size() - 1, size_t(p * double(values.size())))]);
+}
+
+}  // namespace
+
+class BenchGameEnd : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { Raise_open_file_limit(); }
+    void three_hundred_games_end_within_a_second();
+};
+
+void BenchGameEnd::three_hundred_games_end_within_a_second()
+{
+    Server_process server;
+    QVERIFY(server.Start({QStringLiteral("--probe-interval"), QStringLiteral("3600"),
+                          QStringLiteral("--inactivity-limit"), QStringLiteral("3600")}));
+
+    // The opening every game plays, from a board widget of this program's own.
+    RenderArea area(nullptr, RenderArea::Connection_steps::skip);
+    area.boards_file_name = QCoreApplication::applicationDirPath() + QStringLiteral("/../boards.txt");
+    area.Load_boards();
+    area.Set_board(1);
+    area.player_count = 2;
+    QVERIFY(area.Generate_tiling_and_player_pieces(false));
+    QRandomGenerator random(3);
+    QStringList opening;
+    for (int i = 0; i < opening_moves && area.game_state == GAME_PLAYING; ++i) {
+        PlayerMove* move = game_fixture::Random_move(area, random, 0);
+        opening << area.Get_player_move_as_string(move).section(QLatin1Char('='), 1);
+        area.Game_make_next_move(move, true, false);
+    }
+    QCOMPARE(opening.size(), opening_moves);
+
+    std::vector<Game_run> games(game_count);
+    for (int g = 0; g < game_count; ++g) {
+        for (int seat = 0; seat < 2; ++seat) {
+            games[g].seats[seat] = std::make_unique<Protocol_client>();
+            QVERIFY(games[g].seats[seat]->Register_and_login(QStringLiteral("g%1s%2").arg(g).arg(seat), server.Port()));
+        }
+        games[g].id = Start_game({games[g].seats[0].get(), games[g].seats[1].get()});
+        QVERIFY(games[g].id > 0);
+        for (int i = 0; i < opening_moves; ++i) {
+            games[g].seats[i % 2]->Send(QStringLiteral("player_move::%1=").arg(games[g].id) + opening[i]);
+            QVERIFY(games[g].seats[1 - i % 2]->Next(QStringLiteral("player_move")));
+        }
+        Game_run* run = &games[g];
+        QObject::connect(&run->seats[1]->Socket(), &QTcpSocket::readyRead, &run->seats[1]->Socket(), [run] {
+            if (run->latency_ms < 0 && run->since_end.isValid() && run->seats[1]->Has(QStringLiteral("game_over")))
+                run->latency_ms = run->since_end.elapsed();
+        });
+    }
+
+    // Seat 0 resigns in every game, spread evenly over one second.
+    QElapsedTimer burst;
+    burst.start();
+    for (int g = 0; g < game_count; ++g) {
+        while (burst.elapsed() < qint64(g) * burst_ms / game_count)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        games[g].since_end.start();
+        games[g].seats[0]->Send(QStringLiteral("player_move::%1=resign,0,").arg(games[g].id));
+    }
+    const qint64 sent_ms = burst.elapsed();
+    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(games.begin(), games.end(), [](const Game_run& r) { return r.latency_ms >= 0; }),
+                             300000);
+    const qint64 all_ms = burst.elapsed();
+    std::vector<qint64> latencies;
+    for (const Game_run& run : games)
+        latencies.push_back(run.latency_ms);
+    qInfo("%d games ended within %lld ms; every game_over in by %lld ms", game_count, sent_ms, all_ms);
+    qInfo("game-end latency: median %.0f ms, p90 %.0f ms, max %.0f ms", Percentile(latencies, 0.5),
+          Percentile(latencies, 0.9), Percentile(latencies, 1.0));
+    QVERIFY(!server.Log().contains("no verdict"));
+    QCOMPARE(server.Stop(), 0);
+}
+
+QTEST_MAIN(BenchGameEnd)
+#include "bench_game_end.moc"

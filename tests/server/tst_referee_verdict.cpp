@@ -1,0 +1,181 @@
+// The referee's verdict through the real server: the scores of "game_over", the
+// ratings and the stored record come from the replay of the moves, not from what a
+// client says about itself; a referee that cannot give a verdict leaves the game
+// unrated, the players told their own scores, and the server running; and no more
+// replays run at once than the machine has cores.
+#include <QtTest>
+
+#include <QThread>
+
+#include "frontend/renderarea.h"
+#include "game_steps.h"
+#include "protocol_client.h"
+#include "server_process.h"
+#include "stand_in_referee.h"
+#include "tests/engine/game_fixture.h"
+
+namespace {
+
+QString Move(int id, const QString& move) { return QStringLiteral("player_move::%1=").arg(id) + move; }
+
+bool Log_in(const QList<Protocol_client*>& clients, quint16 port, int* accounts)
+{
+    for (Protocol_client* client : clients)
+        if (!client->Register_and_login(QStringLiteral("p%1").arg(++*accounts), port))
+            return false;
+    return true;
+}
+
+// The summary line of a player's statistics ("Games 1, won 1, ...").
+QString Summary(Protocol_client& asking, int account_id)
+{
+    asking.Send(QStringLiteral("player_stats::%1,0").arg(account_id));
+    return asking.Take(QStringLiteral("player_stats")).section(QStringLiteral("<>"), -1);
+}
+
+}  // namespace
+
+class Referee_verdict_test : public QObject {
+    Q_OBJECT
+private slots:
+    void a_client_that_reports_too_much_gets_its_true_score();
+    void without_a_verdict_the_game_is_unrated_data();
+    void without_a_verdict_the_game_is_unrated();
+    void no_more_replays_run_at_once_than_there_are_cores();
+
+private:
+    int accounts_ = 0;
+};
+
+void Referee_verdict_test::a_client_that_reports_too_much_gets_its_true_score()
+{
+    Server_process server;
+    QVERIFY(server.Start());  // the real referee, found next to the server
+    Protocol_client ann, bob;
+    QVERIFY(Log_in({&ann, &bob}, server.Port(), &accounts_));
+    const int id = Start_game({&ann, &bob});
+    QVERIFY(id > 0);
+
+    // The moves come from a board widget of the test's own, on the same board (the
+    // first of the shipped boards file), played by the seeded player.
+    RenderArea area(nullptr, RenderArea::Connection_steps::skip);
+    area.boards_file_name = QStringLiteral(QUORBEL_SOURCE_DIR "/boards.txt");
+    area.Load_boards();
+    area.Set_board(1);
+    area.player_count = 2;
+    QVERIFY(area.Generate_tiling_and_player_pieces(false));
+    area.game_id = id;
+    ann.Send(QStringLiteral("player_score::%1,9999").arg(id));
+    QRandomGenerator random(11);
+    Protocol_client* seats[] = {&ann, &bob};
+    for (int played = 0; played < 1000 && area.game_state == GAME_PLAYING; ++played) {
+        const int seat = area.player_to_move;
+        PlayerMove* move = game_fixture::Random_move(area, random, 8);
+        const QString text = area.Get_player_move_as_string(move);
+        area.Game_make_next_move(move, true, false);
+        seats[seat]->Send(text);
+        QVERIFY(seats[1 - seat]->Next(QStringLiteral("player_move")));
+    }
+    QCOMPARE(area.game_state, int(GAME_FINISHED));
+    // Ann claims 9999; the game's true scores decide, so she wins only if the moves say so.
+    const int true_scores[2] = {area.scores[0], area.scores[1]};
+    QVERIFY(true_scores[0] != true_scores[1]);  // the seed gives a game with a winner
+    bob.Send(QStringLiteral("player_score::%1,%2").arg(id).arg(true_scores[1]));
+    const int best = qMax(true_scores[0], true_scores[1]);
+    const bool ann_wins = true_scores[0] > true_scores[1];
+    QCOMPARE(ann.Take(QStringLiteral("game_over")),
+             QStringLiteral("%1,%2,%3,1500,%4").arg(id).arg(true_scores[0]).arg(best).arg(ann_wins ? 1516 : 1484));
+    QCOMPARE(bob.Take(QStringLiteral("game_over")),
+             QStringLiteral("%1,%2,%3,1500,%4").arg(id).arg(true_scores[1]).arg(best).arg(ann_wins ? 1484 : 1516));
+    // The stored record holds the true score too.
+    ann.Send(QStringLiteral("player_stats::%1,0").arg(ann.Id()));
+    QVERIFY(ann.Take(QStringLiteral("player_stats"))
+                .startsWith(QStringLiteral("%1><%2><").arg(ann_wins ? "Won" : "Lost").arg(true_scores[0])));
+    QVERIFY(server.Log().contains(
+        QStringLiteral("game %1: seat 0 reported the score 9999; the replay gives %2").arg(id).arg(true_scores[0]).toUtf8()));
+    QVERIFY(!server.Log().contains(QStringLiteral("game %1: seat 1 reported").arg(id).toUtf8()));
+    QCOMPARE(server.Stop(), 0);
+}
+
+void Referee_verdict_test::without_a_verdict_the_game_is_unrated_data()
+{
+    QTest::addColumn<QString>("referee");  // the stand-in's script, after it has read the game
+    QTest::addColumn<QString>("logged");   // why, as the log says
+    QTest::newRow("no referee where it is named") << QString() << "cannot start";
+    QTest::newRow("the referee exits with an error")
+        << "echo 'starting' >&2; echo 'quorbel-referee: line 3 is no move' >&2; exit 1"
+        << "exited with status 1: quorbel-referee: line 3 is no move)";
+    QTest::newRow("the referee crashes") << "kill -SEGV $$" << "the referee crashed";
+    QTest::newRow("the referee answers nonsense") << "echo 'zero 12'; echo '1 x'" << "not one score per seat";
+    QTest::newRow("the referee scores one seat of two") << "echo '0 12'" << "not one score per seat";
+    QTest::newRow("the referee runs past its time limit") << "exec sleep 20" << "ran past 500 ms";
+}
+
+void Referee_verdict_test::without_a_verdict_the_game_is_unrated()
+{
+    QFETCH(QString, referee);
+    QFETCH(QString, logged);
+    const Stand_in_referee stand_in(referee);
+    Server_process server;
+    QVERIFY(server.Start(stand_in.Arguments() + QStringList{"--referee-time-limit", "0.5"}));
+    Protocol_client ann, bob;
+    QVERIFY(Log_in({&ann, &bob}, server.Port(), &accounts_));
+    const int id = Start_game({&ann, &bob});
+    QVERIFY(id > 0);
+    ann.Send(QStringLiteral("player_score::%1,7").arg(id));
+    ann.Send(Move(id, QStringLiteral("pass,0,")));
+    QVERIFY(bob.Next(QStringLiteral("player_move")));
+    bob.Send(QStringLiteral("player_score::%1,3").arg(id));
+    bob.Send(Move(id, QStringLiteral("pass,1,")));
+
+    // The players are still told: their own scores, their old ratings.
+    QCOMPARE(ann.Take(QStringLiteral("game_over")), QStringLiteral("%1,7,7,1500,1500").arg(id));
+    QCOMPARE(bob.Take(QStringLiteral("game_over")), QStringLiteral("%1,3,7,1500,1500").arg(id));
+    const QByteArray log = server.Log();
+    QVERIFY(log.contains(QStringLiteral("game %1: no verdict").arg(id).toUtf8()));
+    QVERIFY2(log.contains(logged.toUtf8()), log.constData());
+    // Stored, unrated; the server goes on serving.
+    QCOMPARE(Summary(ann, ann.Id()), QStringLiteral("Games 1, won 1, lost 0, tied 0, rating 1500"));
+    QCOMPARE(Summary(bob, bob.Id()), QStringLiteral("Games 1, won 0, lost 1, tied 0, rating 1500"));
+    QVERIFY(server.Running());
+    QCOMPARE(server.Stop(), 0);
+}
+
+void Referee_verdict_test::no_more_replays_run_at_once_than_there_are_cores()
+{
+    const int cores = qMax(1, QThread::idealThreadCount());
+    // Each replay notes how many run while it starts, and takes a while.
+    const Stand_in_referee stand_in(
+        "mkdir -p running; touch running/$$; ls running | wc -l >> starts; sleep 0.3; rm running/$$; cat verdict");
+    QVERIFY(stand_in.Decide({0, 0}));
+    Server_process server;
+    QVERIFY(server.Start(stand_in.Arguments()));
+    const int games = 2 * cores + 1;
+    std::vector<std::unique_ptr<Protocol_client>> clients;
+    QList<int> ids;
+    for (int game = 0; game < games; ++game) {
+        clients.push_back(std::make_unique<Protocol_client>());
+        clients.push_back(std::make_unique<Protocol_client>());
+        Protocol_client* ann = clients[clients.size() - 2].get();
+        Protocol_client* bob = clients.back().get();
+        QVERIFY(Log_in({ann, bob}, server.Port(), &accounts_));
+        ids << Start_game({ann, bob});
+        QVERIFY(ids.last() > 0);
+    }
+    // Every game ends at once: seat 0 resigns.
+    for (int game = 0; game < games; ++game)
+        clients[2 * size_t(game)]->Send(Move(ids[game], QStringLiteral("resign,0,")));
+    for (int game = 0; game < games; ++game)
+        QVERIFY(clients[2 * size_t(game) + 1]->Next(QStringLiteral("game_over"), nullptr, 30000));
+    QFile starts(QFileInfo(stand_in.Arguments()[1]).dir().filePath(QStringLiteral("starts")));
+    QVERIFY(starts.open(QIODevice::ReadOnly));
+    const QList<QByteArray> counts = starts.readAll().trimmed().split('\n');
+    QCOMPARE(counts.size(), games);
+    for (const QByteArray& count : counts)
+        QVERIFY2(count.trimmed().toInt() <= cores, count.constData());
+    QVERIFY(server.Log().contains("its replay is queued"));
+    QCOMPARE(server.Stop(), 0);
+}
+
+QTEST_MAIN(Referee_verdict_test)
+#include "tst_referee_verdict.moc"
