@@ -1,10 +1,15 @@
-// Password hashing: PBKDF2-HMAC-SHA256 with a random 16-byte salt per account.
+// Password hashing: PBKDF2-HMAC-SHA256 with a random 16-byte salt per account,
+// and the queue through which every hash is run.
 // Assumption: Hash_password is slow on purpose and runs in the thread pool, never
 // on the event loop; it touches no shared state.
 #pragma once
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
+
+#include <deque>
+#include <functional>
 
 struct Password_hash {
     QByteArray hash;
@@ -16,3 +21,45 @@ QByteArray New_salt();
 QByteArray Hash_password(const QString& password, const QByteArray& salt, int iterations);
 // Compares without an early exit, so the time taken does not tell how much matched.
 bool Equal_in_constant_time(const QByteArray& a, const QByteArray& b);
+
+// Hash requests wait here in arrival order and run a few at a time (one per core)
+// in the thread pool, so that a flood of logins holds bounded memory and the
+// wait of a genuine login is bounded too. A request whose connection has closed
+// is dropped before it is hashed.
+class Hash_queue {
+public:
+    // Requests waiting beyond those being hashed; with one request per connection,
+    // at most this many hashes stand before a new one (a fraction of a second each
+    // per core).
+    static constexpr int max_waiting = 64;
+
+    struct Request {
+        int session_key = 0;
+        QString password;
+        QByteArray salt;
+        int iterations = 0;
+        // Iterations to spend in all, at least `iterations`: every login costs the
+        // same whatever account it names, so the answer's timing tells nothing.
+        int cost = 0;
+        std::function<void(const QByteArray& derived)> done;  // on the event loop
+    };
+
+    // `session_open` tells whether a request's connection is still open.
+    explicit Hash_queue(std::function<bool(int session_key)> session_open);
+    Hash_queue(const Hash_queue&) = delete;
+    Hash_queue& operator=(const Hash_queue&) = delete;
+
+    // False when the queue is full (the request is not taken).
+    bool Submit(Request request);
+
+private:
+    void Start_next();
+    bool Drop_if_closed(const Request& request);
+
+    std::function<bool(int)> session_open_;
+    std::deque<Request> waiting_;
+    int running_ = 0;
+    const int max_running_;
+    qint64 dropped_ = 0;
+    QObject context_;  // owns the watchers of running hashes
+};
