@@ -20,9 +20,9 @@ constexpr int max_text_length = 64;
 constexpr int free_failed_logins = 5;
 constexpr int failed_login_delay_ms = 2000;
 
-const char* const busy_text = "The server is busy; please try again in a moment.";
-
 qint64 Now_ms() { return QDeadlineTimer::current().deadline(); }
+
+QString Address_text(const Session* session) { return session->socket()->peerAddress().toString(); }
 
 // Why a name, e-mail or password cannot be carried by the lobby texts and the
 // protocol, or nullptr when it can.
@@ -128,15 +128,25 @@ void Server::Hash_login(Session* session, const QString& email, const QString& p
     request.salt = account ? account->password.salt : New_salt();
     request.iterations = account ? account->password.iterations : login_cost_;
     request.cost = login_cost_;
+    request.address = Address_text(session);
     request.done = [this, key = session->key(), email](const QByteArray& derived) {
         if (Session* s = Session_by_key(key))
             Answer_login(s, email, derived);
     };
-    if (!hash_queue_.Submit(std::move(request))) {
-        session->login_pending = false;
-        session->Send(QStringLiteral("message::") + QLatin1String(busy_text));
-        session->Send(QStringLiteral("login_response::%1").arg(login_refused));
-    }
+    request.refused = Busy_answer(session->key(), QStringLiteral("login_response"));
+    hash_queue_.Submit(std::move(request));
+}
+
+std::function<void()> Server::Busy_answer(int session_key, const QString& command)
+{
+    return [this, session_key, command] {
+        Session* s = Session_by_key(session_key);
+        if (!s)
+            return;
+        s->login_pending = false;
+        s->Send(QStringLiteral("message::The server is busy; please try again in a moment."));
+        s->Send(QStringLiteral("%1::%2").arg(command).arg(login_refused));
+    };
 }
 
 void Server::Answer_login(Session* session, const QString& email, const QByteArray& derived)
@@ -230,6 +240,8 @@ void Server::Handle_register(Session* session, const protocol::Message& message)
     request.salt = salt;
     request.iterations = iterations;
     request.cost = iterations;
+    request.address = Address_text(session);
+    request.refused = Busy_answer(session->key(), QStringLiteral("register_response"));
     request.done = [this, key = session->key(), name, email, salt, iterations](const QByteArray& derived) {
         Session* s = Session_by_key(key);
         if (!s)
@@ -251,11 +263,7 @@ void Server::Handle_register(Session* session, const protocol::Message& message)
         qInfo("session %d: account %d registered", s->key(), id);
         Complete_login(s, *storage_.Account_by_id(id), QStringLiteral("register_response"));
     };
-    if (!hash_queue_.Submit(std::move(request))) {
-        session->login_pending = false;
-        session->Send(QStringLiteral("message::") + QLatin1String(busy_text));
-        session->Send(QStringLiteral("register_response::%1").arg(login_refused));
-    }
+    hash_queue_.Submit(std::move(request));
 }
 
 void Server::Complete_login(Session* session, const Account& account, const QString& command)

@@ -61,32 +61,67 @@ bool Hash_queue::Drop_if_closed(const Request& request)
     return true;
 }
 
-bool Hash_queue::Submit(Request request)
+void Hash_queue::Make_room(const QString& address)
 {
-    if (int(waiting_.size()) >= max_waiting) {
-        // Requests of closed connections make room first.
-        std::deque<Request> open;
-        for (Request& waiting : waiting_)
-            if (!Drop_if_closed(waiting))
-                open.push_back(std::move(waiting));
-        waiting_.swap(open);
+    // Requests of closed connections go first.
+    std::deque<Request> open;
+    for (Request& waiting : waiting_)
+        if (!Drop_if_closed(waiting))
+            open.push_back(std::move(waiting));
+    waiting_.swap(open);
+    if (int(waiting_.size()) < max_waiting)
+        return;
+    QHash<QString, int> counts;
+    for (const Request& waiting : waiting_)
+        ++counts[waiting.address];
+    QString heaviest;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (heaviest.isNull() || it.value() > counts.value(heaviest))
+            heaviest = it.key();
+    // The newcomer's address already has the most: the newcomer is the one refused.
+    if (counts.value(address) + 1 >= counts.value(heaviest))
+        return;
+    for (auto it = waiting_.end(); it != waiting_.begin();) {
+        --it;
+        if (it->address == heaviest) {
+            Request evicted = std::move(*it);
+            waiting_.erase(it);
+            qInfo("session %d: hash request refused to make room for another address", evicted.session_key);
+            evicted.refused();
+            return;
+        }
     }
+}
+
+void Hash_queue::Submit(Request request)
+{
+    if (int(waiting_.size()) >= max_waiting)
+        Make_room(request.address);
     if (int(waiting_.size()) >= max_waiting) {
         qInfo("session %d: hash request refused: %d requests wait already", request.session_key, max_waiting);
-        return false;
+        request.refused();
+        return;
     }
     waiting_.push_back(std::move(request));
     Start_next();
-    return true;
 }
 
 void Hash_queue::Start_next()
 {
     while (running_ < max_running_ && !waiting_.empty()) {
-        Request request = std::move(waiting_.front());
-        waiting_.pop_front();
+        // The address whose turn came longest ago (or never) goes next; among its
+        // requests, the oldest.
+        auto next = waiting_.begin();
+        for (auto it = waiting_.begin(); it != waiting_.end(); ++it)
+            if (last_turn_.value(it->address, -1) < last_turn_.value(next->address, -1))
+                next = it;
+        Request request = std::move(*next);
+        waiting_.erase(next);
         if (Drop_if_closed(request))
             continue;
+        if (last_turn_.size() > 4 * max_waiting)
+            last_turn_.clear();  // only the order among recent addresses matters
+        last_turn_.insert(request.address, ++started_);
         ++running_;
         auto* watcher = new QFutureWatcher<QByteArray>(&context_);
         QObject::connect(watcher, &QFutureWatcher<QByteArray>::finished, &context_,

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QObject>
 #include <QString>
 
@@ -22,10 +23,12 @@ QByteArray Hash_password(const QString& password, const QByteArray& salt, int it
 // Compares without an early exit, so the time taken does not tell how much matched.
 bool Equal_in_constant_time(const QByteArray& a, const QByteArray& b);
 
-// Hash requests wait here in arrival order and run a few at a time (one per core)
-// in the thread pool, so that a flood of logins holds bounded memory and the
-// wait of a genuine login is bounded too. A request whose connection has closed
-// is dropped before it is hashed.
+// Hash requests wait here and run a few at a time (one per core) in the thread
+// pool, so that a flood of logins holds bounded memory. The client addresses take
+// turns, and a full queue makes room by refusing a request of the address that
+// has the most waiting, so a flood from a few addresses cannot keep a login from
+// another waiting long. A request whose connection has closed is dropped before
+// it is hashed.
 class Hash_queue {
 public:
     // Requests waiting beyond those being hashed; with one request per connection,
@@ -35,6 +38,7 @@ public:
 
     struct Request {
         int session_key = 0;
+        QString address;  // the client's, for the turns
         QString password;
         QByteArray salt;
         int iterations = 0;
@@ -42,6 +46,7 @@ public:
         // same whatever account it names, so the answer's timing tells nothing.
         int cost = 0;
         std::function<void(const QByteArray& derived)> done;  // on the event loop
+        std::function<void()> refused;  // the queue had no room for it after all
     };
 
     // `session_open` tells whether a request's connection is still open.
@@ -49,17 +54,21 @@ public:
     Hash_queue(const Hash_queue&) = delete;
     Hash_queue& operator=(const Hash_queue&) = delete;
 
-    // False when the queue is full (the request is not taken).
-    bool Submit(Request request);
+    // Takes the request, or calls its `refused` (at once, or later when a request
+    // of a lighter address needs its place).
+    void Submit(Request request);
 
 private:
     void Start_next();
     bool Drop_if_closed(const Request& request);
+    void Make_room(const QString& address);
 
     std::function<bool(int)> session_open_;
     std::deque<Request> waiting_;
     int running_ = 0;
     const int max_running_;
     qint64 dropped_ = 0;
+    qint64 started_ = 0;
+    QHash<QString, qint64> last_turn_;  // by address: the number of its last started hash
     QObject context_;  // owns the watchers of running hashes
 };

@@ -69,6 +69,12 @@ private slots:
             }
         QVERIFY(busy <= count - hash_queue_limit);
         QVERIFY(Log_lines_with(server, "hash request refused") >= 8);
+        // A login from an address of its own still gets in, and goes next.
+        Protocol_client other;
+        QVERIFY(other.Connect(server.Port()));
+        QCOMPARE(other.Login(QStringLiteral("other@example.org"), QStringLiteral("guess")).value(0),
+                 QStringLiteral("0"));
+        QVERIFY(!other.Has(QStringLiteral("message")));
         flood.clear();
         QCOMPARE(server.Stop(), 0);
     }
