@@ -149,6 +149,8 @@ private slots:
         qInfo("during a flood of %d open connections from %d addresses (%.0f flood answers/s): genuine login %s",
               flood_connections, flood_addresses, flood_rate, qPrintable(during_flood.Text()));
         flooders.clear();
+        const QByteArray log = server.Log();
+        qInfo("hashed logins refused during the run: %lld", qint64(log.count("login refused (")));
         QCOMPARE(server.Stop(), 0);
     }
 };

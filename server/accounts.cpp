@@ -19,6 +19,7 @@ constexpr int starting_rating = 1600;
 constexpr int max_text_length = 64;
 constexpr int free_failed_logins = 5;
 constexpr int failed_login_delay_ms = 2000;
+constexpr int unhashed_refusal_delay_ms = 1000;
 
 qint64 Now_ms() { return QDeadlineTimer::current().deadline(); }
 
@@ -94,15 +95,15 @@ void Server::Handle_login(Session* session, const protocol::Message& message)
     const QString password = fields.mid(2).join(QLatin1Char(','));
     const QHostAddress address = session->socket()->peerAddress();
     const qint64 wait_ms = login_throttle_.Admit(email, address, Now_ms());
+    session->login_pending = true;
     if (wait_ms < 0) {
         qInfo("session %d: login refused unhashed: too many failed logins of its account or address",
               session->key());
-        session->Send(QStringLiteral("message::Too many failed logins for this account or from this address; "
-                                     "please try again in a few minutes."));
-        session->Send(QStringLiteral("login_response::%1").arg(login_refused));
+        Refuse_later(session, QStringLiteral("Too many failed logins for this account or from this address; "
+                                             "please try again in a few minutes."),
+                     QStringLiteral("login_response"));
         return;
     }
-    session->login_pending = true;
     if (wait_ms == 0) {
         Hash_login(session, email, password);
         return;
@@ -140,13 +141,21 @@ void Server::Hash_login(Session* session, const QString& email, const QString& p
 std::function<void()> Server::Busy_answer(int session_key, const QString& command)
 {
     return [this, session_key, command] {
-        Session* s = Session_by_key(session_key);
-        if (!s)
-            return;
-        s->login_pending = false;
-        s->Send(QStringLiteral("message::The server is busy; please try again in a moment."));
-        s->Send(QStringLiteral("%1::%2").arg(command).arg(login_refused));
+        if (Session* s = Session_by_key(session_key))
+            Refuse_later(s, QStringLiteral("The server is busy; please try again in a moment."), command);
     };
+}
+
+void Server::Refuse_later(Session* session, const QString& reason, const QString& command)
+{
+    // A refusal that costs no hashing still takes its time, so a client that tries
+    // again at once cannot keep the event loop busy with refusals. The session's
+    // one request stays pending until then.
+    QTimer::singleShot(unhashed_refusal_delay_ms, session, [session, reason, command] {
+        session->login_pending = false;
+        session->Send(QStringLiteral("message::") + reason);
+        session->Send(QStringLiteral("%1::%2").arg(command).arg(login_refused));
+    });
 }
 
 void Server::Answer_login(Session* session, const QString& email, const QByteArray& derived)

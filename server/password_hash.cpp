@@ -45,7 +45,7 @@ QByteArray Hash_at_cost(const QString& password, const QByteArray& salt, int ite
 }  // namespace
 
 Hash_queue::Hash_queue(std::function<bool(int)> session_open)
-    : session_open_(std::move(session_open)), max_running_(qMax(1, QThreadPool::globalInstance()->maxThreadCount()))
+    : session_open_(std::move(session_open)), max_running_(qMax(1, QThreadPool::globalInstance()->maxThreadCount() - 1))
 {
 }
 

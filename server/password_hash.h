@@ -23,12 +23,12 @@ QByteArray Hash_password(const QString& password, const QByteArray& salt, int it
 // Compares without an early exit, so the time taken does not tell how much matched.
 bool Equal_in_constant_time(const QByteArray& a, const QByteArray& b);
 
-// Hash requests wait here and run a few at a time (one per core) in the thread
-// pool, so that a flood of logins holds bounded memory. The client addresses take
-// turns, and a full queue makes room by refusing a request of the address that
-// has the most waiting, so a flood from a few addresses cannot keep a login from
-// another waiting long. A request whose connection has closed is dropped before
-// it is hashed.
+// Hash requests wait here and run a few at a time in the thread pool (one per
+// core but one, which the event loop keeps), so that a flood of logins holds
+// bounded memory. The client addresses take turns, and a full queue makes room by
+// refusing a request of the address that has the most waiting, so a flood from a
+// few addresses cannot keep a login from another waiting long. A request whose
+// connection has closed is dropped before it is hashed.
 class Hash_queue {
 public:
     // Requests waiting beyond those being hashed; with one request per connection,

@@ -53,6 +53,7 @@ private:
     void Hash_login(Session* session, const QString& email, const QString& password);
     void Answer_login(Session* session, const QString& email, const QByteArray& derived);
     std::function<void()> Busy_answer(int session_key, const QString& command);
+    void Refuse_later(Session* session, const QString& reason, const QString& command);
     void Complete_login(Session* session, const Account& account, const QString& command);
     void Log_out(Session* session);
 
