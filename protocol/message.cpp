@@ -13,6 +13,7 @@ Message Split_message(const QString& text)
     message.valid = true;
     message.command = parts[0];
     message.arguments = parts[1];
+    message.dropped_text = parts.size() > 2;
     return message;
 }
 

@@ -13,6 +13,7 @@ struct Message {
     bool valid = false;  // false: the text holds no "::" and is ignored
     QString command;
     QString arguments;
+    bool dropped_text = false;  // a second "::" came, and the text from it on was dropped
 };
 
 Message Split_message(const QString& text);

@@ -1,10 +1,11 @@
-// Registration, login and logout. Passwords are hashed in the thread pool and the
-// answer comes back to the event loop; names, e-mails and passwords are never
-// logged.
+// Registration, login and logout. Passwords are hashed through the bounded hash
+// queue in the thread pool and the answer comes back to the event loop; failed
+// logins are throttled per account and per address; names, e-mails and passwords
+// are never logged.
 #include "server.h"
 
-#include <QFutureWatcher>
-#include <QtConcurrent>
+#include <QDeadlineTimer>
+#include <QTcpSocket>
 
 #include "protocol/message.h"
 #include "session.h"
@@ -12,37 +13,58 @@
 namespace {
 
 enum Login_status { login_refused = 0, login_accepted = 1, login_old_version = -1 };
-constexpr int starting_rating = 1500;
+// The client's own default rating and the seek dialog's default minimum rank, so a
+// newcomer can join a game sought with the defaults.
+constexpr int starting_rating = 1600;
 constexpr int max_text_length = 64;
 constexpr int free_failed_logins = 5;
 constexpr int failed_login_delay_ms = 2000;
+constexpr int unhashed_refusal_delay_ms = 1000;
 
-// A name, e-mail or password the lobby texts and the protocol can carry.
-bool Acceptable_text(const QString& text)
+qint64 Now_ms() { return QDeadlineTimer::current().deadline(); }
+
+QString Address_text(const Session* session) { return session->socket()->peerAddress().toString(); }
+
+// Why a name, e-mail or password cannot be carried by the lobby texts and the
+// protocol, or nullptr when it can.
+const char* Text_fault(const QString& text)
 {
-    if (text.isEmpty() || text.size() > max_text_length)
-        return false;
+    if (text.isEmpty())
+        return "is empty";
+    if (text.size() > max_text_length)
+        return "is longer than 64 characters";
     for (const QChar c : text) {
         if (c == QLatin1Char(',') || c == QLatin1Char(':') || c == QLatin1Char('=')
-            || c == QLatin1Char('<') || c == QLatin1Char('>') || c.category() == QChar::Other_Control)
-            return false;
+            || c == QLatin1Char('<') || c == QLatin1Char('>'))
+            return "holds a comma, colon, equals sign or angle bracket";
+        if (c.category() == QChar::Other_Control)
+            return "holds a control character";
     }
-    return true;
+    return nullptr;
 }
 
-// Runs `hash` in the thread pool and `done` with its result on the event loop, for
-// as long as `session` exists.
-template <typename Done>
-void Hash_off_the_loop(Session* session, const QString& password, const QByteArray& salt, int iterations,
-                       Done done)
+// Why a name could pass for another player's, or nullptr when it cannot: names
+// are shown as they stand, so blanks at either end, invisible and direction
+// characters, and broken characters would let one name look like another.
+const char* Name_fault(const QString& name)
 {
-    auto* watcher = new QFutureWatcher<QByteArray>(session);
-    QObject::connect(watcher, &QFutureWatcher<QByteArray>::finished, session, [watcher, done] {
-        const QByteArray derived = watcher->result();
-        watcher->deleteLater();
-        done(derived);
-    });
-    watcher->setFuture(QtConcurrent::run(&Hash_password, password, salt, iterations));
+    if (const char* fault = Text_fault(name))
+        return fault;
+    if (name.trimmed().isEmpty())
+        return "is blank";
+    if (name.trimmed() != name)
+        return "begins or ends with a blank";
+    // toUcs4 turns a lone surrogate into U+FFFD, which is also what an undecodable
+    // byte of the frame became.
+    for (const char32_t c : name.toUcs4()) {
+        const QChar::Category category = QChar::category(c);
+        if (c == 0xFFFD || category == QChar::Other_Surrogate)
+            return "holds a broken character";
+        if (category == QChar::Other_Format || category == QChar::Separator_Line
+            || category == QChar::Separator_Paragraph)
+            return "holds an invisible or formatting character";
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -62,17 +84,77 @@ void Server::Handle_login(Session* session, const protocol::Message& message)
         session->Send(QStringLiteral("login_response::%1").arg(login_old_version));
         return;
     }
+    // The password is everything after the e-mail, commas included; text after a
+    // second "::" was dropped, so the password read would not be the one sent.
+    if (message.dropped_text) {
+        qInfo("session %d: login refused: a second message separator", session->key());
+        session->Send(QStringLiteral("login_response::%1").arg(login_refused));
+        return;
+    }
     const QString email = fields[1];
     const QString password = fields.mid(2).join(QLatin1Char(','));
-    // An unknown e-mail is hashed too, so the answer's timing does not tell it apart.
-    const std::optional<Account> account = storage_.Account_by_email(email);
-    const QByteArray salt = account ? account->password.salt : New_salt();
-    const int iterations = account ? account->password.iterations : options_.hash_iterations;
+    const QHostAddress address = session->socket()->peerAddress();
+    const qint64 wait_ms = login_throttle_.Admit(email, address, Now_ms());
     session->login_pending = true;
-    const int key = session->key();
-    Hash_off_the_loop(session, password, salt, iterations, [this, key, email](const QByteArray& derived) {
+    if (wait_ms < 0) {
+        qInfo("session %d: login refused unhashed: too many failed logins of its account or address",
+              session->key());
+        Refuse_later(session, QStringLiteral("Too many failed logins for this account or from this address; "
+                                             "please try again in a few minutes."),
+                     QStringLiteral("login_response"));
+        return;
+    }
+    if (wait_ms == 0) {
+        Hash_login(session, email, password);
+        return;
+    }
+    qInfo("session %d: login held %lld ms: failed logins of its account or address", session->key(), wait_ms);
+    QTimer::singleShot(wait_ms, session, [this, session, email, password] {
+        if (!session->closing())
+            Hash_login(session, email, password);
+    });
+}
+
+void Server::Hash_login(Session* session, const QString& email, const QString& password)
+{
+    // Every login costs the same, whether its e-mail names an account or not and
+    // whatever iteration count the account's password was stored with: an unknown
+    // e-mail hashes a dummy at that cost, a known one pads its own hash up to it.
+    if (login_cost_ == 0)
+        login_cost_ = qMax(options_.hash_iterations, storage_.Highest_iterations());
+    const std::optional<Account> account = storage_.Account_by_email(email);
+    Hash_queue::Request request;
+    request.session_key = session->key();
+    request.password = password;
+    request.salt = account ? account->password.salt : New_salt();
+    request.iterations = account ? account->password.iterations : login_cost_;
+    request.cost = login_cost_;
+    request.address = Address_text(session);
+    request.done = [this, key = session->key(), email](const QByteArray& derived) {
         if (Session* s = Session_by_key(key))
             Answer_login(s, email, derived);
+    };
+    request.refused = Busy_answer(session->key(), QStringLiteral("login_response"));
+    hash_queue_.Submit(std::move(request));
+}
+
+std::function<void()> Server::Busy_answer(int session_key, const QString& command)
+{
+    return [this, session_key, command] {
+        if (Session* s = Session_by_key(session_key))
+            Refuse_later(s, QStringLiteral("The server is busy; please try again in a moment."), command);
+    };
+}
+
+void Server::Refuse_later(Session* session, const QString& reason, const QString& command)
+{
+    // A refusal that costs no hashing still takes its time, so a client that tries
+    // again at once cannot keep the event loop busy with refusals. The session's
+    // one request stays pending until then.
+    QTimer::singleShot(unhashed_refusal_delay_ms, session, [session, reason, command] {
+        session->login_pending = false;
+        session->Send(QStringLiteral("message::") + reason);
+        session->Send(QStringLiteral("%1::%2").arg(command).arg(login_refused));
     });
 }
 
@@ -81,6 +163,10 @@ void Server::Answer_login(Session* session, const QString& email, const QByteArr
     // Looked up again: the account may have changed while the hash was computed.
     const std::optional<Account> account = storage_.Account_by_email(email);
     const bool accepted = account && Equal_in_constant_time(derived, account->password.hash);
+    if (accepted)
+        login_throttle_.Succeeded(email);
+    else
+        login_throttle_.Failed(email, session->socket()->peerAddress(), Now_ms());
     auto answer = [this, key = session->key(), accepted, account] {
         Session* s = Session_by_key(key);
         if (!s)
@@ -111,50 +197,82 @@ void Server::Handle_register(Session* session, const protocol::Message& message)
         session->Send(QStringLiteral("register_response::%1").arg(login_old_version));
         return;
     }
-    auto refuse = [session](const char* reason) {
-        qInfo("session %d: registration refused: %s", session->key(), reason);
+    // The client can show only its one text, about the e-mail address; any other
+    // reason goes first as a message of its own.
+    auto refuse = [session](const QString& reason) {
+        qInfo("session %d: registration refused: %s", session->key(), qPrintable(reason));
+        session->Send(QStringLiteral("message::Registration refused: ") + reason + QLatin1Char('.'));
         session->Send(QStringLiteral("register_response::%1").arg(login_refused));
     };
-    // Exactly five fields: a separator inside a name, e-mail or password shows as more.
-    if (fields.size() != 5) {
-        refuse("wrong number of fields");
+    // Exactly five fields and one "::": a separator inside a name, e-mail or
+    // password shows as more.
+    if (fields.size() != 5 || message.dropped_text) {
+        refuse(QStringLiteral("a name, e-mail address or password may hold no comma or \"::\""));
         return;
     }
     const QString name = fields[1];
     const QString email = fields[3];
     const QString password = fields[4];
-    if (fields[2] != name || !Acceptable_text(name) || !Acceptable_text(email) || !Acceptable_text(password)) {
-        refuse("a name, e-mail or password the lobby cannot carry");
+    if (fields[2] != name) {
+        refuse(QStringLiteral("the two names differ"));
+        return;
+    }
+    const char* fault = Name_fault(name);
+    if (fault) {
+        refuse(QStringLiteral("the player name ") + QLatin1String(fault));
+        return;
+    }
+    if ((fault = Text_fault(email))) {
+        refuse(QStringLiteral("the e-mail address ") + QLatin1String(fault));
+        return;
+    }
+    if ((fault = Text_fault(password))) {
+        refuse(QStringLiteral("the password ") + QLatin1String(fault));
         return;
     }
     if (storage_.Email_taken(email)) {
-        refuse("e-mail already registered");
+        // The one reason the client's own text gives.
+        qInfo("session %d: registration refused: e-mail already registered", session->key());
+        session->Send(QStringLiteral("register_response::%1").arg(login_refused));
         return;
     }
     if (storage_.Name_taken(name)) {
-        refuse("name already taken");
+        refuse(QStringLiteral("the player name is taken (names are told apart without regard to case)"));
         return;
     }
     session->login_pending = true;
     const QByteArray salt = New_salt();
     const int iterations = options_.hash_iterations;
-    const int key = session->key();
-    Hash_off_the_loop(session, password, salt, iterations,
-                      [this, key, name, email, salt, iterations](const QByteArray& derived) {
+    Hash_queue::Request request;
+    request.session_key = session->key();
+    request.password = password;
+    request.salt = salt;
+    request.iterations = iterations;
+    request.cost = iterations;
+    request.address = Address_text(session);
+    request.refused = Busy_answer(session->key(), QStringLiteral("register_response"));
+    request.done = [this, key = session->key(), name, email, salt, iterations](const QByteArray& derived) {
         Session* s = Session_by_key(key);
         if (!s)
             return;
         s->login_pending = false;
         const int id = storage_.Create_account(name, email, Password_hash{derived, salt, iterations},
                                                starting_rating);
-        if (id == 0) {
-            qInfo("session %d: registration refused: taken meanwhile", s->key());
+        if (id <= 0) {
+            const bool failed_write = id < 0;
+            qInfo("session %d: registration refused: %s", s->key(),
+                  failed_write ? "the database refused the write" : "taken meanwhile");
+            if (failed_write || !storage_.Email_taken(email))
+                s->Send(QStringLiteral("message::Registration refused: ")
+                        + (failed_write ? QStringLiteral("the server could not store the account; please try later.")
+                                        : QStringLiteral("the player name is taken.")));
             s->Send(QStringLiteral("register_response::%1").arg(login_refused));
             return;
         }
         qInfo("session %d: account %d registered", s->key(), id);
         Complete_login(s, *storage_.Account_by_id(id), QStringLiteral("register_response"));
-    });
+    };
+    hash_queue_.Submit(std::move(request));
 }
 
 void Server::Complete_login(Session* session, const Account& account, const QString& command)

@@ -6,6 +6,16 @@
 #include "protocol/message.h"
 #include "session.h"
 
+namespace {
+
+// The client shows the text of "clock_expired" in its console as it stands.
+QString Clock_expired_message(const QString& name)
+{
+    return QStringLiteral("clock_expired::The clock of ") + name + QStringLiteral(" ran out.");
+}
+
+}  // namespace
+
 void Server::Charge_clock(Game* game)
 {
     if (game->turn_clock.isValid())
@@ -51,7 +61,7 @@ void Server::Watchdog_fired(int game_id)
     qInfo("game %d: the clock of seat %d expired", game->id, seat);
     // The same two messages the expiring client would have sent, to every player
     // (that client included) and observer.
-    Relay(game, QStringLiteral("clock_expired::%1,").arg(game->id) + game->seats[seat].name, 0);
+    Relay(game, Clock_expired_message(game->seats[seat].name), 0);
     const Move_kind forced = game->players == 3 ? Move_kind::Pass_all : Move_kind::Resign;
     Make_move(game, forced, Move_message(game->id, forced, seat), 0);
 }
@@ -66,6 +76,5 @@ void Server::Handle_clock_expired(Session* session, const protocol::Message& mes
     }
     // The client's forced move follows and is relayed as any move; the notice goes
     // on with the server's own name for the seat.
-    Relay(game, QStringLiteral("clock_expired::%1,").arg(game->id) + game->seats[game->to_move].name,
-          session->key());
+    Relay(game, Clock_expired_message(game->seats[game->to_move].name), session->key());
 }

@@ -106,7 +106,7 @@ void Server::Finish_game(int game_id, bool rated)
     for (int i = 0; i < game->seats.size(); ++i) {
         const Game_seat& seat = game->seats[i];
         const bool winner = winners.contains(seat.name) && !standings[i].resigned;
-        record.seats << Finished_seat{seat.account_id, seat.name, seat.score, seat.rating,
+        record.seats << Finished_seat{seat.account_id, seat.name, seat.score, seat.rating, changes[i],
                                       seat.rating + changes[i],
                                       !winner ? QStringLiteral("lost")
                                       : winners.size() > 1 ? QStringLiteral("tied") : QStringLiteral("won")};
@@ -120,15 +120,15 @@ void Server::Finish_game(int game_id, bool rated)
     for (int i = 0; i < game->seats.size(); ++i) {
         const Game_seat& seat = game->seats[i];
         const int new_rating = stored ? record.seats[i].rating_after : seat.rating;
-        if (Session* s = sessions_by_account_.value(seat.account_id)) {
-            s->rating = new_rating;
-            if (s->game_id == game->id)
-                s->game_id = 0;
-            players << s;
-        }
-        if (Session* s = seat.departed ? nullptr : Session_by_key(seat.session_key))
-            s->Send(QStringLiteral("game_over::%1,%2,%3,%4,%5").arg(game->id).arg(seat.score).arg(best)
-                        .arg(seat.rating).arg(new_rating));
+        // A player who left is not listed again: it may be logging out, or be
+        // playing on elsewhere, where a row that goes and comes would end its game.
+        Session* s = seat.departed ? nullptr : Session_by_key(seat.session_key);
+        if (!s)
+            continue;
+        s->rating = new_rating;
+        players << s;
+        s->Send(QStringLiteral("game_over::%1,%2,%3,%4,%5").arg(game->id).arg(seat.score).arg(best)
+                    .arg(seat.rating).arg(new_rating));
     }
     Drop_game(game_id);
     // The players' rows show their new ratings; no client plays this game any more.

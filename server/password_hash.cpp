@@ -1,9 +1,13 @@
-// PBKDF2 through Qt's password digestor; salts from the system's random source.
+// PBKDF2 through Qt's password digestor; salts from the system's random source;
+// the bounded queue that runs the hashes in the thread pool.
 #include "password_hash.h"
 
 #include <QCryptographicHash>
+#include <QFutureWatcher>
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
+#include <QThreadPool>
+#include <QtConcurrent>
 
 QByteArray New_salt()
 {
@@ -26,4 +30,109 @@ bool Equal_in_constant_time(const QByteArray& a, const QByteArray& b)
     for (int i = 0; i < a.size(); ++i)
         difference |= static_cast<unsigned char>(a[i] ^ b[i]);
     return difference == 0;
+}
+
+namespace {
+
+QByteArray Hash_at_cost(const QString& password, const QByteArray& salt, int iterations, int cost)
+{
+    const QByteArray derived = Hash_password(password, salt, iterations);
+    if (cost > iterations)
+        Hash_password(password, salt, cost - iterations);  // spent only for the time it takes
+    return derived;
+}
+
+}  // namespace
+
+Hash_queue::Hash_queue(std::function<bool(int)> session_open)
+    : session_open_(std::move(session_open)), max_running_(qMax(1, QThreadPool::globalInstance()->maxThreadCount() - 1))
+{
+}
+
+bool Hash_queue::Drop_if_closed(const Request& request)
+{
+    if (session_open_(request.session_key))
+        return false;
+    ++dropped_;
+    // A flood of hang-ups must not flood the log: the first few, then one in a thousand.
+    if (dropped_ <= 10 || dropped_ % 1000 == 0)
+        qInfo("session %d: hash request dropped before hashing: its connection closed (%lld dropped in all)",
+              request.session_key, dropped_);
+    return true;
+}
+
+void Hash_queue::Make_room(const QString& address)
+{
+    // Requests of closed connections go first.
+    std::deque<Request> open;
+    for (Request& waiting : waiting_)
+        if (!Drop_if_closed(waiting))
+            open.push_back(std::move(waiting));
+    waiting_.swap(open);
+    if (int(waiting_.size()) < max_waiting)
+        return;
+    QHash<QString, int> counts;
+    for (const Request& waiting : waiting_)
+        ++counts[waiting.address];
+    QString heaviest;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (heaviest.isNull() || it.value() > counts.value(heaviest))
+            heaviest = it.key();
+    // The newcomer's address already has the most: the newcomer is the one refused.
+    if (counts.value(address) + 1 >= counts.value(heaviest))
+        return;
+    for (auto it = waiting_.end(); it != waiting_.begin();) {
+        --it;
+        if (it->address == heaviest) {
+            Request evicted = std::move(*it);
+            waiting_.erase(it);
+            qInfo("session %d: hash request refused to make room for another address", evicted.session_key);
+            evicted.refused();
+            return;
+        }
+    }
+}
+
+void Hash_queue::Submit(Request request)
+{
+    if (int(waiting_.size()) >= max_waiting)
+        Make_room(request.address);
+    if (int(waiting_.size()) >= max_waiting) {
+        qInfo("session %d: hash request refused: %d requests wait already", request.session_key, max_waiting);
+        request.refused();
+        return;
+    }
+    waiting_.push_back(std::move(request));
+    Start_next();
+}
+
+void Hash_queue::Start_next()
+{
+    while (running_ < max_running_ && !waiting_.empty()) {
+        // The address whose turn came longest ago (or never) goes next; among its
+        // requests, the oldest.
+        auto next = waiting_.begin();
+        for (auto it = waiting_.begin(); it != waiting_.end(); ++it)
+            if (last_turn_.value(it->address, -1) < last_turn_.value(next->address, -1))
+                next = it;
+        Request request = std::move(*next);
+        waiting_.erase(next);
+        if (Drop_if_closed(request))
+            continue;
+        if (last_turn_.size() > 4 * max_waiting)
+            last_turn_.clear();  // only the order among recent addresses matters
+        last_turn_.insert(request.address, ++started_);
+        ++running_;
+        auto* watcher = new QFutureWatcher<QByteArray>(&context_);
+        QObject::connect(watcher, &QFutureWatcher<QByteArray>::finished, &context_,
+                         [this, watcher, done = std::move(request.done)] {
+            const QByteArray derived = watcher->result();
+            watcher->deleteLater();
+            --running_;
+            done(derived);
+            Start_next();
+        });
+        watcher->setFuture(QtConcurrent::run(&Hash_at_cost, request.password, request.salt, request.iterations,
+                                             qMax(request.cost, request.iterations)));
+    }
 }

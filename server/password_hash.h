@@ -1,10 +1,16 @@
-// Password hashing: PBKDF2-HMAC-SHA256 with a random 16-byte salt per account.
+// Password hashing: PBKDF2-HMAC-SHA256 with a random 16-byte salt per account,
+// and the queue through which every hash is run.
 // Assumption: Hash_password is slow on purpose and runs in the thread pool, never
 // on the event loop; it touches no shared state.
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
+#include <QObject>
 #include <QString>
+
+#include <deque>
+#include <functional>
 
 struct Password_hash {
     QByteArray hash;
@@ -16,3 +22,53 @@ QByteArray New_salt();
 QByteArray Hash_password(const QString& password, const QByteArray& salt, int iterations);
 // Compares without an early exit, so the time taken does not tell how much matched.
 bool Equal_in_constant_time(const QByteArray& a, const QByteArray& b);
+
+// Hash requests wait here and run a few at a time in the thread pool (one per
+// core but one, which the event loop keeps), so that a flood of logins holds
+// bounded memory. The client addresses take turns, and a full queue makes room by
+// refusing a request of the address that has the most waiting, so a flood from a
+// few addresses cannot keep a login from another waiting long. A request whose
+// connection has closed is dropped before it is hashed.
+class Hash_queue {
+public:
+    // Requests waiting beyond those being hashed; with one request per connection,
+    // at most this many hashes stand before a new one (a fraction of a second each
+    // per core).
+    static constexpr int max_waiting = 64;
+
+    struct Request {
+        int session_key = 0;
+        QString address;  // the client's, for the turns
+        QString password;
+        QByteArray salt;
+        int iterations = 0;
+        // Iterations to spend in all, at least `iterations`: every login costs the
+        // same whatever account it names, so the answer's timing tells nothing.
+        int cost = 0;
+        std::function<void(const QByteArray& derived)> done;  // on the event loop
+        std::function<void()> refused;  // the queue had no room for it after all
+    };
+
+    // `session_open` tells whether a request's connection is still open.
+    explicit Hash_queue(std::function<bool(int session_key)> session_open);
+    Hash_queue(const Hash_queue&) = delete;
+    Hash_queue& operator=(const Hash_queue&) = delete;
+
+    // Takes the request, or calls its `refused` (at once, or later when a request
+    // of a lighter address needs its place).
+    void Submit(Request request);
+
+private:
+    void Start_next();
+    bool Drop_if_closed(const Request& request);
+    void Make_room(const QString& address);
+
+    std::function<bool(int)> session_open_;
+    std::deque<Request> waiting_;
+    int running_ = 0;
+    const int max_running_;
+    qint64 dropped_ = 0;
+    qint64 started_ = 0;
+    QHash<QString, qint64> last_turn_;  // by address: the number of its last started hash
+    QObject context_;  // owns the watchers of running hashes
+};

@@ -11,9 +11,23 @@ constexpr int min_time_limit = 60;
 constexpr int max_time_limit = 1800;
 constexpr int max_minimum_rank = 100000;
 
-// The session takes the seat; a player seeks or sits in one game at a time.
-void Seat_session(Game& game, int seat, Session* session)
+}  // namespace
+
+bool Server::Take_seat(Game& game, int seat, Session* session)
 {
+    // Read now, not at login: a game of this player may have ended since.
+    const int rating = storage_.Rating(session->account_id);
+    if (rating != 0)
+        session->rating = rating;
+    // The creator may seek above its own rating; the minimum is for those who join.
+    if (seat > 0 && session->rating < game.minimum_rank)
+        return false;
+    // A player's board shows one game: the one it plays ends its watching.
+    if (Game* watched = Find_game(session->observed_game_id)) {
+        watched->observers.remove(session->key());
+        qInfo("session %d: stops watching game %d to play", session->key(), watched->id);
+    }
+    session->observed_game_id = 0;
     Game_seat& taken = game.seats[seat];
     taken.seated = true;
     taken.session_key = session->key();
@@ -21,9 +35,8 @@ void Seat_session(Game& game, int seat, Session* session)
     taken.name = session->name;
     taken.rating = session->rating;
     session->game_id = game.id;
+    return true;
 }
-
-}  // namespace
 
 void Server::Handle_seek_game(Session* session, const protocol::Message& message)
 {
@@ -31,8 +44,13 @@ void Server::Handle_seek_game(Session* session, const protocol::Message& message
         Ignore(session, message.command, reason);
         session->Send(QStringLiteral("message::The game could not be sought: ") + QLatin1String(reason) + '.');
     };
-    if (session->game_id != 0) {
-        refuse("you already seek or play a game");
+    // A player seeks again to change or withdraw its seek (no other request does):
+    // the new seek replaces its own sought game while no one else sits in it.
+    const Game* current = Find_game(session->game_id);
+    const bool replaces = current && !current->active && current->Seat_of_session(session->key()) == 0
+                       && current->Seated_count() == 1;
+    if (session->game_id != 0 && !replaces) {
+        refuse("you already play a game or sit in one that others have joined");
         return;
     }
     const QStringList fields = protocol::Fields(message.arguments);
@@ -64,6 +82,10 @@ void Server::Handle_seek_game(Session* session, const protocol::Message& message
         refuse("a game has 2 or 3 players");
         return;
     }
+    if (replaces) {
+        qInfo("session %d: withdraws game %d to seek another", session->key(), session->game_id);
+        Leave_games(session);
+    }
     auto game = std::make_unique<Game>();
     game->id = next_game_id_++;
     game->time_limit = time_limit;
@@ -73,7 +95,7 @@ void Server::Handle_seek_game(Session* session, const protocol::Message& message
     game->players = players;
     game->creator_id = session->account_id;
     game->seats.resize(players);
-    Seat_session(*game, 0, session);
+    Take_seat(*game, 0, session);
     const QString add = QStringLiteral("sought_game_add::%1=").arg(game->id) + game->Lobby_text();
     qInfo("session %d: seeks game %d", session->key(), game->id);
     games_[game->id] = std::move(game);
@@ -118,11 +140,10 @@ void Server::Handle_accept_game(Session* session, const protocol::Message& messa
         refuse("That seat is taken.");
         return;
     }
-    if (session->rating < game->minimum_rank) {
+    if (!Take_seat(*game, seat, session)) {
         refuse("Your rating is below the game's minimum rank.");
         return;
     }
-    Seat_session(*game, seat, session);
     qInfo("session %d: joins game %d in seat %d", session->key(), game->id, seat);
     Send_to_logged_in(QStringLiteral("sought_game_remove::%1").arg(game->id));
     if (!game->Full()) {

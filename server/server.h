@@ -17,6 +17,8 @@
 
 #include "boards_file.h"
 #include "game.h"
+#include "login_throttle.h"
+#include "password_hash.h"
 #include "referee_runner.h"
 #include "server_options.h"
 #include "storage.h"
@@ -49,7 +51,10 @@ private:
     void Handle_login(Session* session, const protocol::Message& message);
     void Handle_register(Session* session, const protocol::Message& message);
     void Handle_logout(Session* session, const protocol::Message& message);
+    void Hash_login(Session* session, const QString& email, const QString& password);
     void Answer_login(Session* session, const QString& email, const QByteArray& derived);
+    std::function<void()> Busy_answer(int session_key, const QString& command);
+    void Refuse_later(Session* session, const QString& reason, const QString& command);
     void Complete_login(Session* session, const Account& account, const QString& command);
     void Log_out(Session* session);
 
@@ -64,6 +69,9 @@ private:
     // seeking and joining (seeking.cpp)
     void Handle_seek_game(Session* session, const protocol::Message& message);
     void Handle_accept_game(Session* session, const protocol::Message& message);
+    // Seats the session unless it joins and its rating, read from the database, is
+    // below the game's minimum rank; ends its watching of another game.
+    bool Take_seat(Game& game, int seat, Session* session);
     void Begin_game(Game* game);
 
     // play: moves, observers, chat, leaving (play.cpp)
@@ -120,6 +128,11 @@ private:
     QTimer probe_timer_;
     QTimer inactivity_timer_;
     Referee_runner referee_;
+
+    // accounts (accounts.cpp)
+    Hash_queue hash_queue_{[this](int key) { return Session_by_key(key) != nullptr; }};
+    Login_throttle login_throttle_;
+    int login_cost_ = 0;  // PBKDF2 iterations every login spends; 0 until the first
 };
 
 // A field as a whole decimal number, for requests where a wrong number must be

@@ -9,8 +9,9 @@
 
 namespace {
 
-constexpr int schema_version = 1;
+constexpr int schema_version = 2;
 
+// The tables of the first version; a new database gets them and then every upgrade.
 const char* const schema[] = {
     "CREATE TABLE accounts ("
     " id INTEGER PRIMARY KEY,"
@@ -47,6 +48,13 @@ const char* const schema[] = {
     " report TEXT NOT NULL)",
 };
 
+// Version 2: names are unique without regard to case in every script, not only in
+// ASCII (which is all that NOCASE folds). The key is filled in by the server.
+const char* const upgrade_to_2[] = {
+    "ALTER TABLE accounts ADD COLUMN name_key TEXT",
+    "CREATE UNIQUE INDEX accounts_by_name_key ON accounts(name_key)",
+};
+
 QString Now_text()
 {
     return QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
@@ -77,7 +85,7 @@ bool Storage::Open(const QString& file_name, QString* error)
     }
     query.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
     query.exec(QStringLiteral("PRAGMA foreign_keys=ON"));
-    return Create_schema(error);
+    return Create_schema(error) && Check_writable(error);
 }
 
 void Storage::Close()
@@ -102,21 +110,74 @@ bool Storage::Create_schema(QString* error)
     const int version = query.value(0).toInt();
     if (version == schema_version)
         return true;
-    if (version != 0) {
+    if (version < 0 || version > schema_version) {
         *error = QStringLiteral("the database has schema version %1, this server knows %2")
                      .arg(version).arg(schema_version);
         return false;
     }
     db.transaction();
-    for (const char* statement : schema) {
-        if (!query.exec(QString::fromLatin1(statement))) {
+    QStringList statements;
+    if (version < 1)
+        for (const char* statement : schema)
+            statements << QString::fromLatin1(statement);
+    for (const char* statement : upgrade_to_2)
+        statements << QString::fromLatin1(statement);
+    for (const QString& statement : statements) {
+        if (!query.exec(statement)) {
             *error = query.lastError().text();
             db.rollback();
             return false;
         }
     }
-    query.exec(QStringLiteral("PRAGMA user_version=%1").arg(schema_version));
-    return db.commit();
+    if (!Fill_name_keys(error)) {
+        db.rollback();
+        return false;
+    }
+    if (!query.exec(QStringLiteral("PRAGMA user_version=%1").arg(schema_version)) || !db.commit()) {
+        *error = db.lastError().text();
+        db.rollback();
+        return false;
+    }
+    return true;
+}
+
+bool Storage::Fill_name_keys(QString* error)
+{
+    QSqlDatabase db = QSqlDatabase::database(connection_name_);
+    QSqlQuery names(db);
+    if (!names.exec(QStringLiteral("SELECT id, name FROM accounts ORDER BY id"))) {
+        *error = names.lastError().text();
+        return false;
+    }
+    while (names.next()) {
+        QSqlQuery update(db);
+        update.prepare(QStringLiteral("UPDATE accounts SET name_key = ? WHERE id = ?"));
+        update.addBindValue(Name_key(names.value(1).toString()));
+        update.addBindValue(names.value(0));
+        // An older account whose name equals an earlier one but for case keeps its
+        // name without a key; no new account can take either form.
+        if (!update.exec())
+            qWarning("account %d: its name differs from an older one only in case", names.value(0).toInt());
+    }
+    return true;
+}
+
+bool Storage::Check_writable(QString* error)
+{
+    // SQLite opens a file it may not write read-only without a word, and a WAL
+    // database reads without writing; only a write tells.
+    QSqlDatabase db = QSqlDatabase::database(connection_name_);
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("PRAGMA user_version=%1").arg(schema_version))) {
+        *error = QStringLiteral("the database is not writable: %1").arg(query.lastError().text());
+        return false;
+    }
+    return true;
+}
+
+QString Name_key(const QString& name)
+{
+    return name.toCaseFolded();
 }
 
 namespace {
@@ -162,9 +223,28 @@ std::optional<Account> Storage::Account_by_id(int id)
 bool Storage::Name_taken(const QString& name)
 {
     QSqlQuery query(QSqlDatabase::database(connection_name_));
-    query.prepare(QStringLiteral("SELECT 1 FROM accounts WHERE name = ?"));
+    query.prepare(QStringLiteral("SELECT 1 FROM accounts WHERE name_key = ? OR name = ?"));
+    query.addBindValue(Name_key(name));
     query.addBindValue(name);
     return query.exec() && query.next();
+}
+
+int Storage::Rating(int account_id)
+{
+    QSqlQuery query(QSqlDatabase::database(connection_name_));
+    query.prepare(QStringLiteral("SELECT rating FROM accounts WHERE id = ?"));
+    query.addBindValue(account_id);
+    if (query.exec() && query.next())
+        return query.value(0).toInt();
+    return 0;
+}
+
+int Storage::Highest_iterations()
+{
+    QSqlQuery query(QSqlDatabase::database(connection_name_));
+    if (query.exec(QStringLiteral("SELECT MAX(iterations) FROM accounts")) && query.next())
+        return query.value(0).toInt();
+    return 0;
 }
 
 bool Storage::Email_taken(const QString& email)
@@ -176,25 +256,40 @@ int Storage::Create_account(const QString& name, const QString& email, const Pas
 {
     QSqlQuery query(QSqlDatabase::database(connection_name_));
     query.prepare(QStringLiteral(
-        "INSERT INTO accounts (name, email, password_hash, salt, iterations, rating, created)"
-        " VALUES (?, ?, ?, ?, ?, ?, ?)"));
+        "INSERT INTO accounts (name, name_key, email, password_hash, salt, iterations, rating, created)"
+        " VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
     query.addBindValue(name);
+    query.addBindValue(Name_key(name));
     query.addBindValue(email);
     query.addBindValue(password.hash);
     query.addBindValue(password.salt);
     query.addBindValue(password.iterations);
     query.addBindValue(rating);
     query.addBindValue(Now_text());
-    if (!query.exec())
-        return 0;  // the unique columns refuse a name or e-mail registered meanwhile
-    return query.lastInsertId().toInt();
+    if (query.exec())
+        return query.lastInsertId().toInt();
+    // The unique columns refuse a name or e-mail registered meanwhile; anything
+    // else is a failed write.
+    if (Name_taken(name) || Email_taken(email))
+        return 0;
+    qCritical("the database refused a new account: %s", qPrintable(query.lastError().text()));
+    return -1;
 }
 
-bool Storage::Record_game(const Finished_game& game)
+bool Storage::Record_game(Finished_game& game)
 {
     QSqlDatabase db = QSqlDatabase::database(connection_name_);
-    if (!db.transaction())
+    QString error;
+    auto run = [&error](QSqlQuery& query) {
+        if (query.exec())
+            return true;
+        error = query.lastError().text();
         return false;
+    };
+    if (!db.transaction()) {
+        qCritical("the database refused a finished game: %s", qPrintable(db.lastError().text()));
+        return false;
+    }
     QSqlQuery query(db);
     query.prepare(QStringLiteral(
         "INSERT INTO games (board_index, time_limit, shape, players, result, ended)"
@@ -205,10 +300,23 @@ bool Storage::Record_game(const Finished_game& game)
     query.addBindValue(int(game.seats.size()));
     query.addBindValue(game.result);
     query.addBindValue(Now_text());
-    bool ok = query.exec();
+    bool ok = run(query);
     const QVariant game_id = query.lastInsertId();
     for (int seat = 0; ok && seat < game.seats.size(); ++seat) {
-        const Finished_seat& s = game.seats[seat];
+        Finished_seat& s = game.seats[seat];
+        // The change goes onto the rating the account has now: another game of the
+        // same player may have ended since this one began.
+        QSqlQuery rating(db);
+        rating.prepare(QStringLiteral("UPDATE accounts SET rating = rating + ? WHERE id = ?"));
+        rating.addBindValue(s.rating_change);
+        rating.addBindValue(s.account_id);
+        QSqlQuery after(db);
+        after.prepare(QStringLiteral("SELECT rating FROM accounts WHERE id = ?"));
+        after.addBindValue(s.account_id);
+        ok = run(rating) && run(after) && after.next();
+        if (!ok)
+            break;
+        s.rating_after = after.value(0).toInt();
         QSqlQuery insert(db);
         insert.prepare(QStringLiteral(
             "INSERT INTO game_seats (game_id, seat, account_id, name, score, rating_before,"
@@ -221,20 +329,17 @@ bool Storage::Record_game(const Finished_game& game)
         insert.addBindValue(s.rating_before);
         insert.addBindValue(s.rating_after);
         insert.addBindValue(s.outcome);
-        ok = insert.exec();
-        if (!ok)
-            break;
-        QSqlQuery rating(db);
-        rating.prepare(QStringLiteral("UPDATE accounts SET rating = ? WHERE id = ?"));
-        rating.addBindValue(s.rating_after);
-        rating.addBindValue(s.account_id);
-        ok = rating.exec();
+        ok = run(insert);
+    }
+    if (ok && !db.commit()) {
+        ok = false;
+        error = db.lastError().text();
     }
     if (!ok) {
+        qCritical("the database refused a finished game: %s", qPrintable(error));
         db.rollback();
-        return false;
     }
-    return db.commit();
+    return ok;
 }
 
 QList<Game_record> Storage::Recent_games(int account_id, int limit)
@@ -300,5 +405,6 @@ void Storage::Record_client_error(int account_id, const QString& report)
     query.addBindValue(account_id > 0 ? QVariant(account_id) : QVariant());
     query.addBindValue(Now_text());
     query.addBindValue(report);
-    query.exec();
+    if (!query.exec())
+        qCritical("the database refused a client error report: %s", qPrintable(query.lastError().text()));
 }

@@ -12,20 +12,24 @@
 
 #include "password_hash.h"
 
+// The form of a name under which no second account may register.
+QString Name_key(const QString& name);
+
 struct Account {
     int id = 0;
     QString name;
     QString email;
     Password_hash password;
-    int rating = 1500;
+    int rating = 0;
 };
 
 struct Finished_seat {
     int account_id = 0;
     QString name;
     int score = 0;
-    int rating_before = 0;
-    int rating_after = 0;
+    int rating_before = 0;   // as the seat was taken
+    int rating_change = 0;
+    int rating_after = 0;    // the account's rating once the change is stored
     QString outcome;  // "won", "lost" or "tied"
 };
 
@@ -63,17 +67,27 @@ public:
 
     std::optional<Account> Account_by_email(const QString& email);
     std::optional<Account> Account_by_id(int id);
+    // Also true for a name that differs from a registered one only in case.
     bool Name_taken(const QString& name);
     bool Email_taken(const QString& email);
-    // The new account's id, or 0 when the name or e-mail was taken meanwhile.
+    // The account's rating as stored now, 0 for no such account.
+    int Rating(int account_id);
+    // The most PBKDF2 iterations any stored password has, 0 without accounts.
+    int Highest_iterations();
+    // The new account's id; 0 when the name or e-mail was taken meanwhile, -1 when
+    // the database refused the write (logged).
     int Create_account(const QString& name, const QString& email, const Password_hash& password, int rating);
-    // Stores the game and every seat's new rating in one transaction.
-    bool Record_game(const Finished_game& game);
+    // Stores the game, adds every seat's rating change to its account and reads
+    // back the new rating into rating_after, in one transaction. A refused write
+    // is logged as an error and changes nothing.
+    bool Record_game(Finished_game& game);
     QList<Game_record> Recent_games(int account_id, int limit);
     Player_totals Totals(int account_id);
     void Record_client_error(int account_id, const QString& report);
 
 private:
     bool Create_schema(QString* error);
+    bool Fill_name_keys(QString* error);
+    bool Check_writable(QString* error);
     QString connection_name_;
 };

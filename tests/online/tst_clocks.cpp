@@ -60,7 +60,7 @@ void TestClocks::a_silent_client_is_ended_by_the_server()
     // replays to the same position.
     QCOMPARE(clients[silent]->moves.size(), clients[0]->moves.size());
     QCOMPARE(clients[silent]->moves.last()->Kind(), forced->Kind());
-    const QString notice = QStringLiteral("%1,%2").arg(clients[0]->game_id).arg(clients[silent]->player_name);
+    const QString notice = QStringLiteral("The clock of %1 ran out.").arg(clients[silent]->player_name);
     for (auto& user : users)
         QVERIFY(user->Console().contains(notice));
 
@@ -102,7 +102,7 @@ void TestClocks::a_client_whose_clock_runs_out()
     QVERIFY(QMetaObject::invokeMethod(&expiring, "Timer_game", Qt::DirectConnection));
     QCOMPARE(expiring.moves.last()->Kind(), seats == 2 ? int(MOVE_RESIGN) : int(MOVE_PASS_ALL));
     QVERIFY(In_step(clients));
-    const QString notice = QStringLiteral("%1,%2").arg(expiring.game_id).arg(expiring.player_name);
+    const QString notice = QStringLiteral("The clock of %1 ran out.").arg(expiring.player_name);
     for (int user = 0; user < seats; ++user)
         if (user != 1)
             QTRY_VERIFY_WITH_TIMEOUT(users[user]->Console().contains(notice), wait_ms);

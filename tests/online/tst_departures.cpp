@@ -72,7 +72,7 @@ void TestDepartures::a_player_who_quits()
                                                                       + database.Last_change(other.player_name)),
                                  wait_ms);
         QVERIFY(users[1 - leaver]->Console().contains(other.player_name + " wins the game."));
-        QVERIFY(other.player_rating > 1500);
+        QVERIFY(other.player_rating > 1600);
     } else {
         // The leaver's seat passes for the rest of the game when its turn comes.
         QVERIFY(Play_to_end(players, clients, random, 10));
@@ -115,7 +115,7 @@ void TestDepartures::the_server_stops_in_the_middle_of_a_game()
     for (auto& user : users) {
         user->Aim(server.Port());
         QVERIFY(user->Log_in(user->Area().player_name, false));
-        QCOMPARE(user->Area().player_rating, 1500);
+        QCOMPARE(user->Area().player_rating, 1600);
     }
     QTRY_VERIFY_WITH_TIMEOUT(users[0]->Listed_player("Bob"), wait_ms);
     server.Stop();

@@ -1,6 +1,9 @@
-// Accounts at the real server: registration rules, login answers, the delay after
-// failed logins, and a second login of the same account.
+// Accounts at the real server: registration rules and the reasons given, login
+// answers, the delay after failed logins, a second login of the same account, the
+// cost of a login whatever its e-mail, and a database the server cannot write.
 #include <QtTest>
+
+#include <unistd.h>
 
 #include "protocol_client.h"
 #include "server_process.h"
@@ -15,6 +18,10 @@ private slots:
         QVERIFY(first.Connect(server_.Port()));
         QCOMPARE(first.Register(QStringLiteral("taken"), QStringLiteral("taken@example.org"),
                                 QStringLiteral("secret-1"))[0], QStringLiteral("1"));
+        Protocol_client accented;
+        QVERIFY(accented.Connect(server_.Port()));
+        QCOMPARE(accented.Register(QStringLiteral("\u00c9mile"), QStringLiteral("emile@example.org"),
+                                   QStringLiteral("secret-3"))[0], QStringLiteral("1"));
     }
     void cleanupTestCase() { QCOMPARE(server_.Stop(), 0); }
 
@@ -22,43 +29,81 @@ private slots:
     {
         QTest::addColumn<QString>("request");
         QTest::addColumn<int>("status");
+        // A refusal for any reason but a registered e-mail tells the reason first.
+        QTest::addColumn<bool>("reason_given");
         const QString long_text(65, QLatin1Char('n'));
-        QTest::newRow("accepted") << "1,ann,ann,ann@example.org,pw" << 1;
-        QTest::newRow("e-mail taken") << "1,other,other,taken@example.org,pw" << 0;
-        QTest::newRow("e-mail taken in other case") << "1,other,other,TAKEN@example.org,pw" << 0;
-        QTest::newRow("name taken") << "1,taken,taken,new@example.org,pw" << 0;
-        QTest::newRow("comma splits a field") << "1,a,b,a,b,c@example.org,pw" << 0;
-        QTest::newRow("colon in name") << "1,a:b,a:b,colon@example.org,pw" << 0;
-        QTest::newRow("equals in e-mail") << "1,eq,eq,e=q@example.org,pw" << 0;
-        QTest::newRow("less-than in password") << "1,lt,lt,lt@example.org,p<w" << 0;
-        QTest::newRow("greater-than in name") << "1,g>t,g>t,gt@example.org,pw" << 0;
-        QTest::newRow("control character") << "1,tab\tname,tab\tname,tab@example.org,pw" << 0;
-        QTest::newRow("empty password") << "1,nopw,nopw,nopw@example.org," << 0;
-        QTest::newRow("empty name") << "1,,,noname@example.org,pw" << 0;
-        QTest::newRow("name too long") << QStringLiteral("1,%1,%1,long@example.org,pw").arg(long_text) << 0;
+        const auto named = [](const QString& name, const char* email) {
+            return QStringLiteral("1,%1,%1,%2,pw").arg(name, QLatin1String(email));
+        };
+        QTest::newRow("accepted") << "1,ann,ann,ann@example.org,pw" << 1 << false;
+        QTest::newRow("e-mail taken") << "1,other,other,taken@example.org,pw" << 0 << false;
+        QTest::newRow("e-mail taken in other case") << "1,other,other,TAKEN@example.org,pw" << 0 << false;
+        QTest::newRow("name taken") << "1,taken,taken,new@example.org,pw" << 0 << true;
+        QTest::newRow("name taken in other case") << "1,TaKeN,TaKeN,new@example.org,pw" << 0 << true;
+        QTest::newRow("accented name taken in other case")
+            << named(QStringLiteral("\u00e9MILE"), "emile2@example.org") << 0 << true;
+        QTest::newRow("comma splits a field") << "1,a,b,a,b,c@example.org,pw" << 0 << true;
+        QTest::newRow("colon in name") << "1,a:b,a:b,colon@example.org,pw" << 0 << true;
+        QTest::newRow("equals in e-mail") << "1,eq,eq,e=q@example.org,pw" << 0 << true;
+        QTest::newRow("less-than in password") << "1,lt,lt,lt@example.org,p<w" << 0 << true;
+        QTest::newRow("greater-than in name") << "1,g>t,g>t,gt@example.org,pw" << 0 << true;
+        QTest::newRow("control character") << "1,tab\tname,tab\tname,tab@example.org,pw" << 0 << true;
+        QTest::newRow("empty password") << "1,nopw,nopw,nopw@example.org," << 0 << true;
+        QTest::newRow("empty name") << "1,,,noname@example.org,pw" << 0 << true;
+        QTest::newRow("name too long") << QStringLiteral("1,%1,%1,long@example.org,pw").arg(long_text) << 0 << true;
         QTest::newRow("64 characters are fine")
-            << QStringLiteral("1,%1,%1,fine@example.org,pw").arg(QString(64, QLatin1Char('m'))) << 1;
-        QTest::newRow("names differ") << "1,one,two,differ@example.org,pw" << 0;
-        QTest::newRow("old version") << "0,old,old,old@example.org,pw" << -1;
-        QTest::newRow("percent signs stay text") << "1,%1%2,%1%2,pct@example.org,pw" << 1;
+            << QStringLiteral("1,%1,%1,fine@example.org,pw").arg(QString(64, QLatin1Char('m'))) << 1 << false;
+        QTest::newRow("names differ") << "1,one,two,differ@example.org,pw" << 0 << true;
+        QTest::newRow("old version") << "0,old,old,old@example.org,pw" << -1 << false;
+        QTest::newRow("percent signs stay text") << "1,%1%2,%1%2,pct@example.org,pw" << 1 << false;
+        QTest::newRow("password with a second separator") << "1,sep,sep,sep@example.org,pw::x" << 0 << true;
+        // Names that could pass for another player's.
+        QTest::newRow("blank name") << named(QStringLiteral("   "), "blank@example.org") << 0 << true;
+        QTest::newRow("leading blank") << named(QStringLiteral(" lead"), "lead@example.org") << 0 << true;
+        QTest::newRow("trailing blank") << named(QStringLiteral("trail "), "trail@example.org") << 0 << true;
+        QTest::newRow("trailing no-break space")
+            << named(QStringLiteral("nbsp\u00a0"), "nbsp@example.org") << 0 << true;
+        QTest::newRow("zero-width space") << named(QStringLiteral("ze\u200bro"), "zero@example.org") << 0 << true;
+        QTest::newRow("zero-width joiner") << named(QStringLiteral("jo\u200din"), "join@example.org") << 0 << true;
+        QTest::newRow("bidi override") << named(QStringLiteral("\u202ebidi"), "bidi@example.org") << 0 << true;
+        QTest::newRow("bidi isolate") << named(QStringLiteral("iso\u2066late"), "iso@example.org") << 0 << true;
+        QTest::newRow("line separator") << named(QStringLiteral("li\u2028ne"), "line@example.org") << 0 << true;
+        QTest::newRow("lone high surrogate")
+            << named(QStringLiteral("lone") + QChar(0xd800), "lone@example.org") << 0 << true;
+        QTest::newRow("lone low surrogate")
+            << named(QChar(0xdc00) + QStringLiteral("low"), "low@example.org") << 0 << true;
+        QTest::newRow("replacement character")
+            << named(QStringLiteral("bro\ufffdken"), "broken@example.org") << 0 << true;
+        QTest::newRow("blank inside is fine") << named(QStringLiteral("Ann Lee"), "annlee@example.org") << 1 << false;
+        QTest::newRow("letters beyond ASCII are fine")
+            << named(QStringLiteral("Z\u00fcrich\u00df"), "zurich@example.org") << 1 << false;
+        QTest::newRow("a pair of surrogates is fine")
+            << named(QStringLiteral("star\U0001f31f"), "star@example.org") << 1 << false;
     }
     void register_checks_the_fields()
     {
         QFETCH(QString, request);
         QFETCH(int, status);
+        QFETCH(bool, reason_given);
         Protocol_client client;
         QVERIFY(client.Connect(server_.Port()));
         client.Send(QStringLiteral("register::") + request);
+        QTRY_VERIFY(client.Has(QStringLiteral("register_response")));
+        const int reason_at = Position(client, QStringLiteral("message"));
+        QCOMPARE(reason_at >= 0, reason_given);
+        QVERIFY(reason_at < Position(client, QStringLiteral("register_response")));
         const QStringList answer = protocol::Fields(client.Take(QStringLiteral("register_response")));
         QCOMPARE(answer[0].toInt(), status);
         if (status == 1) {
             const QStringList fields = protocol::Fields(request);
             QCOMPARE(answer.size(), 4);
             QCOMPARE(answer[2], fields[1]);
-            QCOMPARE(answer[3], QStringLiteral("1500"));
+            QCOMPARE(answer[3], QStringLiteral("1600"));  // the seek dialog's default minimum rank
         } else {
             QCOMPARE(answer.size(), 1);
         }
+        if (reason_given)
+            QVERIFY(client.Take(QStringLiteral("message")).startsWith(QStringLiteral("Registration refused: ")));
     }
 
     void login_answers_data()
@@ -72,6 +117,8 @@ private slots:
         QTest::newRow("wrong password") << "taken@example.org" << "secret-2" << 1 << 0;
         QTest::newRow("password in other case") << "taken@example.org" << "SECRET-1" << 1 << 0;
         QTest::newRow("unknown e-mail") << "nobody@example.org" << "secret-1" << 1 << 0;
+        // The text after a second "::" is not read, so what is left is not the password sent.
+        QTest::newRow("password with a second separator") << "taken@example.org" << "secret-1::more" << 1 << 0;
         QTest::newRow("old version") << "taken@example.org" << "secret-1" << 0 << -1;
     }
     void login_answers()
@@ -169,7 +216,91 @@ private slots:
         QVERIFY(!log.contains("secret-place"));
     }
 
+    void a_login_costs_the_same_whatever_its_email_data()
+    {
+        QTest::addColumn<int>("stored_iterations");
+        QTest::addColumn<int>("configured_iterations");
+        QTest::newRow("the count raised since the account was made") << 1000 << 100000;
+        QTest::newRow("the count lowered since the account was made") << 100000 << 1000;
+    }
+    void a_login_costs_the_same_whatever_its_email()
+    {
+        QFETCH(int, stored_iterations);
+        QFETCH(int, configured_iterations);
+        QTemporaryDir directory;
+        const QString database = directory.filePath(QStringLiteral("cost.db"));
+        Server_process server;
+        QVERIFY(server.Start({QStringLiteral("--hash-iterations"), QString::number(stored_iterations)}, database));
+        {
+            Protocol_client client;
+            QVERIFY(client.Connect(server.Port()));
+            QCOMPARE(client.Register(QStringLiteral("cost"), QStringLiteral("cost@example.org"),
+                                     QStringLiteral("right"))[0], QStringLiteral("1"));
+        }
+        QCOMPARE(server.Stop(), 0);
+        QVERIFY(server.Start({QStringLiteral("--hash-iterations"), QString::number(configured_iterations)}, database));
+        // The quickest of a few answers each: the hashing differs a hundredfold
+        // when the costs differ, far beyond the noise of a loaded machine.
+        auto quickest_ms = [&server](const QString& email) {
+            qint64 quickest = std::numeric_limits<qint64>::max();
+            for (int i = 0; i < 3; ++i) {
+                Protocol_client client;
+                if (!client.Connect(server.Port()))
+                    return qint64(-1);
+                QElapsedTimer time;
+                time.start();
+                if (client.Login(email, QStringLiteral("wrong")).value(0) != QLatin1String("0"))
+                    return qint64(-1);
+                quickest = qMin(quickest, time.elapsed());
+            }
+            return quickest;
+        };
+        const qint64 wrong_password_ms = quickest_ms(QStringLiteral("cost@example.org"));
+        const qint64 unknown_email_ms = quickest_ms(QStringLiteral("nobody@example.org"));
+        QVERIFY(wrong_password_ms >= 0 && unknown_email_ms >= 0);
+        qInfo("wrong password %lld ms, unknown e-mail %lld ms", wrong_password_ms, unknown_email_ms);
+        QVERIFY(wrong_password_ms * 4 >= unknown_email_ms);
+        QVERIFY(unknown_email_ms * 4 >= wrong_password_ms);
+        QCOMPARE(server.Stop(), 0);
+    }
+
+    void a_database_it_cannot_write_stops_the_start()
+    {
+        QTemporaryDir directory;
+        const QString database = directory.filePath(QStringLiteral("locked.db"));
+        Server_process server;
+        QVERIFY(server.Start({}, database));
+        QCOMPARE(server.Stop(), 0);
+        // The owner of a file may write it whatever its mode, so root needs the
+        // immutable flag to see what any other operator sees with a read-only file.
+        const bool root = ::geteuid() == 0;
+        if (root) {
+            if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), database}) != 0)
+                QSKIP("running as root where the file system has no immutable flag");
+        } else {
+            QVERIFY(QFile::setPermissions(database, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+        }
+        const bool started = server.Start({}, database);
+        const int code = server.Stop();
+        if (root)
+            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), database});
+        QVERIFY(!started);
+        QVERIFY(code > 0);
+        const QList<QByteArray> lines = server.Log().trimmed().split('\n');
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines[0].contains("not writable"), lines[0].constData());
+    }
+
 private:
+    // Where the first message of this command stands among those received, -1 if none.
+    static int Position(Protocol_client& client, const QString& command)
+    {
+        for (int i = 0; i < client.Received().size(); ++i)
+            if (protocol::Split_message(client.Received()[i]).command == command)
+                return i;
+        return -1;
+    }
+
     Server_process server_;
 };
 

@@ -39,7 +39,10 @@ private slots:
         QCOMPARE(protocol::Split_message(eve.Received()[0]).command, QStringLiteral("game_begin_observe"));
         QCOMPARE(protocol::Fields(eve.Take(QStringLiteral("game_begin_observe"))).size(), 11);
 
+        // Each connection is answered in order, so a Sync puts a request into the
+        // server before another connection acts.
         ann.Send(Move(id, QStringLiteral("pass,0,")));    // not ann's turn
+        QVERIFY(ann.Sync());
         bob.Send(Move(id, QStringLiteral("pass,0,")));    // bob names the other seat
         bob.Send(Move(id, QStringLiteral("skip,1,")));    // no such move
         bob.Send(Move(id, QStringLiteral("pass,1,9,9"))); // relayed without the extra fields
@@ -56,8 +59,9 @@ private slots:
         QCOMPARE(bob.Take(QStringLiteral("player_move")), QStringLiteral("%1=pass,0,").arg(id));
         QVERIFY(ann.Sync());
         QVERIFY(!ann.Has(QStringLiteral("player_move")));
-        QCOMPARE(ann.Take(QStringLiteral("game_over")), QStringLiteral("%1,20,20,1500,1516").arg(id));
-        QCOMPARE(bob.Take(QStringLiteral("game_over")), QStringLiteral("%1,10,20,1500,1484").arg(id));
+        QCOMPARE(ann.Take(QStringLiteral("game_over")), QStringLiteral("%1,20,20,1600,1616").arg(id));
+        QCOMPARE(bob.Take(QStringLiteral("game_over")), QStringLiteral("%1,10,20,1600,1584").arg(id));
+        QVERIFY(eve.Sync());
         QVERIFY(!eve.Has(QStringLiteral("game_over")));
         QCOMPARE(lobby.Take(QStringLiteral("active_game_remove")), QString::number(id));
         // The lobby rows come back with the new ratings.
@@ -65,7 +69,7 @@ private slots:
         for (int i = 0; i < 2; ++i)
             ratings << protocol::Fields(lobby.Take(QStringLiteral("player_add"))).value(3);
         ratings.sort();
-        QCOMPARE(ratings, (QStringList{"1484", "1516"}));
+        QCOMPARE(ratings, (QStringList{"1584", "1616"}));
 
         ann.Send(QStringLiteral("player_stats::%1,0").arg(ann.Id()));
         const QStringList parts = ann.Take(QStringLiteral("player_stats")).split(QStringLiteral("<>"));
@@ -74,7 +78,7 @@ private slots:
         QCOMPARE(record.size(), 5);
         QCOMPARE(record.mid(0, 4), (QStringList{"Won", "20", Name_of(bob), "600,Hex,1"}));
         QVERIFY(QDateTime::fromString(record[4].chopped(4), QStringLiteral("yyyy-MM-dd hh:mm")).isValid());
-        QCOMPARE(parts[1], QStringLiteral("Games 1, won 1, lost 0, tied 0, rating 1516"));
+        QCOMPARE(parts[1], QStringLiteral("Games 1, won 1, lost 0, tied 0, rating 1616"));
         ann.Send(QStringLiteral("player_stats::%1,0").arg(bob.Id()));
         QVERIFY(ann.Take(QStringLiteral("player_stats")).startsWith(QStringLiteral("Lost><10><")));
     }
@@ -85,13 +89,13 @@ private slots:
         QTest::addColumn<QList<int>>("scores");
         QTest::addColumn<QList<int>>("ratings");
         QTest::newRow("two players, a tie") << QStringList{"pass", "pass"} << QList<int>{9, 9}
-                                            << QList<int>{1500, 1500};
+                                            << QList<int>{1600, 1600};
         QTest::newRow("two players, the leader resigns") << QStringList{"resign"} << QList<int>{50, 10}
-                                                         << QList<int>{1484, 1516};
+                                                         << QList<int>{1584, 1616};
         QTest::newRow("three players, K shared by two opponents")
-            << QStringList{"pass", "pass", "pass"} << QList<int>{30, 20, 10} << QList<int>{1516, 1500, 1484};
+            << QStringList{"pass", "pass", "pass"} << QList<int>{30, 20, 10} << QList<int>{1616, 1600, 1584};
         QTest::newRow("three players, two tie for the lead")
-            << QStringList{"pass", "pass", "pass"} << QList<int>{20, 20, 10} << QList<int>{1508, 1508, 1484};
+            << QStringList{"pass", "pass", "pass"} << QList<int>{20, 20, 10} << QList<int>{1608, 1608, 1584};
     }
     void ratings_follow_the_standing()
     {
@@ -114,7 +118,7 @@ private slots:
                        : *std::max_element(scores.begin(), scores.end());
         for (int seat = 0; seat < scores.size(); ++seat)
             QCOMPARE(players[seat]->Take(QStringLiteral("game_over")),
-                     QStringLiteral("%1,%2,%3,1500,%4").arg(id).arg(scores[seat]).arg(best).arg(ratings[seat]));
+                     QStringLiteral("%1,%2,%3,1600,%4").arg(id).arg(scores[seat]).arg(best).arg(ratings[seat]));
         qDeleteAll(players);
     }
 
@@ -221,9 +225,9 @@ private slots:
         QVERIFY(!ann.Has(QStringLiteral("player_move")));
         // The remaining client ends its game on the departure and reports its score.
         ann.Send(QStringLiteral("player_score::%1,3").arg(id));
-        QCOMPARE(ann.Take(QStringLiteral("game_over")), QStringLiteral("%1,3,3,1500,1516").arg(id));
+        QCOMPARE(ann.Take(QStringLiteral("game_over")), QStringLiteral("%1,3,3,1600,1616").arg(id));
         ann.Send(QStringLiteral("player_stats::%1,0").arg(bob_id));
-        QVERIFY(ann.Take(QStringLiteral("player_stats")).endsWith(QStringLiteral("lost 1, tied 0, rating 1484")));
+        QVERIFY(ann.Take(QStringLiteral("player_stats")).endsWith(QStringLiteral("lost 1, tied 0, rating 1584")));
     }
 
     void a_leaver_passes_for_the_rest_of_a_three_player_game_data()
@@ -263,6 +267,108 @@ private slots:
         QVERIFY(!ann.Has(QStringLiteral("player_move")));
     }
 
+    void a_player_who_left_is_not_listed_again()
+    {
+        Protocol_client bob, lobby;
+        auto* ann = new Protocol_client;
+        QVERIFY(Log_in({ann, &bob, &lobby}));
+        const int id = Start_game({ann, &bob});
+        QVERIFY(id > 0);
+        ann->Send(Move(id, QStringLiteral("pass,0,")));
+        QVERIFY(bob.Next(QStringLiteral("player_move")));
+        bob.Send(QStringLiteral("player_score::%1,0").arg(id));
+        bob.Send(Move(id, QStringLiteral("resign,1,")));
+        QVERIFY(ann->Next(QStringLiteral("player_move")));
+        // Ann leaves while her score is the one awaited: the game is finished as she goes.
+        delete ann;
+        const QString ann_key = lobby.Take(QStringLiteral("player_remove"));
+        QVERIFY(!ann_key.isEmpty());
+        QVERIFY(bob.Next(QStringLiteral("game_over")));
+        QVERIFY(lobby.Next(QStringLiteral("active_game_remove")));
+        QVERIFY(lobby.Sync());
+        for (const QString& message : lobby.Received()) {
+            const protocol::Message parts = protocol::Split_message(message);
+            if (parts.command == QLatin1String("player_add"))
+                QVERIFY2(protocol::Fields(parts.arguments)[0] != ann_key, qPrintable(message));
+        }
+        QVERIFY(lobby.Has(QStringLiteral("player_add")));  // bob's row, with his new rating
+    }
+
+    void a_rating_change_is_kept_when_its_player_plays_on()
+    {
+        Protocol_client ann, bob, cid;
+        QVERIFY(Log_in({&ann, &bob, &cid}));
+        const int first = Start_game({&ann, &bob});
+        QVERIFY(first > 0);
+        ann.Send(QStringLiteral("player_score::%1,0").arg(first));
+        ann.Send(Move(first, QStringLiteral("resign,0,")));
+        QVERIFY(bob.Next(QStringLiteral("player_move")));
+        // Ann leaves the first game before Bob's score is in, and begins another.
+        const QString ann_name = Name_of(ann);
+        ann.Send(QStringLiteral("logout::"));
+        QVERIFY(cid.Sync());
+        cid.Clear();
+        QCOMPARE(ann.Login(ann_name + QStringLiteral("@example.org"), QStringLiteral("pw-") + ann_name).value(0),
+                 QStringLiteral("1"));
+        const QString ann_key = protocol::Fields(cid.Take(QStringLiteral("player_add"))).value(0);
+        QVERIFY(!ann_key.isEmpty());
+        const int second = Start_game({&ann, &cid});
+        QVERIFY(second > 0);
+        // The first game ends: Ann's loss is stored, and Cid's opponent stays listed.
+        bob.Send(QStringLiteral("player_score::%1,5").arg(first));
+        QCOMPARE(bob.Take(QStringLiteral("game_over")), QStringLiteral("%1,5,5,1600,1616").arg(first));
+        QVERIFY(cid.Sync());
+        QVERIFY(!cid.Received().contains(QStringLiteral("player_remove::") + ann_key));
+        // Ann wins the second game, sought at the rating she had when she sat down;
+        // its change comes on top of the first game's.
+        ann.Send(QStringLiteral("player_score::%1,10").arg(second));
+        ann.Send(Move(second, QStringLiteral("pass,0,")));
+        QVERIFY(cid.Next(QStringLiteral("player_move")));
+        cid.Send(QStringLiteral("player_score::%1,0").arg(second));
+        cid.Send(Move(second, QStringLiteral("resign,1,")));
+        QCOMPARE(ann.Take(QStringLiteral("game_over")), QStringLiteral("%1,10,10,1600,1600").arg(second));
+        QCOMPARE(cid.Take(QStringLiteral("game_over")), QStringLiteral("%1,0,10,1600,1584").arg(second));
+        ann.Send(QStringLiteral("player_stats::%1,0").arg(ann.Id()));
+        QVERIFY(ann.Take(QStringLiteral("player_stats"))
+                    .endsWith(QStringLiteral("Games 2, won 1, lost 1, tied 0, rating 1600")));
+    }
+
+    void taking_a_seat_ends_watching_another_game_data()
+    {
+        QTest::addColumn<bool>("by_seeking");
+        QTest::newRow("seeking a game") << true;
+        QTest::newRow("joining a game") << false;
+    }
+    void taking_a_seat_ends_watching_another_game()
+    {
+        QFETCH(bool, by_seeking);
+        Protocol_client ann, bob, eve, cid;
+        QVERIFY(Log_in({&ann, &bob, &eve, &cid}));
+        const int watched = Start_game({&ann, &bob});
+        QVERIFY(watched > 0);
+        QVERIFY(Observe(eve, watched));
+        // The seeks of this test are the only ones the seekers see.
+        for (Protocol_client* seeker : {&eve, &cid}) {
+            QVERIFY(seeker->Sync());
+            seeker->Clear();
+        }
+        if (by_seeking) {
+            QVERIFY(Seek(eve) > 0);
+        } else {
+            const int sought = Seek(cid, QStringLiteral("60,Hex,0,,3"));
+            QVERIFY(sought > 0);
+            eve.Send(QStringLiteral("accept_game::%1,1").arg(sought));
+            QCOMPARE(protocol::Fields(eve.Take(QStringLiteral("accept_game_response"))).value(0), QStringLiteral("1"));
+        }
+        ann.Send(Move(watched, QStringLiteral("piece,0,1,0,0,7")));
+        QVERIFY(bob.Next(QStringLiteral("player_move")));
+        ann.Send(QStringLiteral("chat_to_all::%1,hello").arg(watched));
+        QVERIFY(bob.Next(QStringLiteral("chat_message")));
+        QVERIFY(eve.Sync());
+        QVERIFY(!eve.Has(QStringLiteral("player_move")));
+        QVERIFY(!eve.Has(QStringLiteral("chat_message")));
+    }
+
     void accounts_ratings_and_statistics_survive_a_restart()
     {
         QTemporaryDir directory;
@@ -295,11 +401,11 @@ private slots:
         QVERIFY(ann.Connect(second.Port()));
         const QStringList login = ann.Login(QStringLiteral("keeper@example.org"), password);
         QCOMPARE(login.value(0), QStringLiteral("1"));
-        QCOMPARE(login.value(3), QStringLiteral("1516"));
+        QCOMPARE(login.value(3), QStringLiteral("1616"));
         ann.Send(QStringLiteral("player_stats::%1,0").arg(login.value(1)));
         const QString stats = ann.Take(QStringLiteral("player_stats"));
         QVERIFY(stats.startsWith(QStringLiteral("Won><12><loser><600,Hex,1><")));
-        QVERIFY(stats.endsWith(QStringLiteral("Games 1, won 1, lost 0, tied 0, rating 1516")));
+        QVERIFY(stats.endsWith(QStringLiteral("Games 1, won 1, lost 0, tied 0, rating 1616")));
         QCOMPARE(second.Stop(), 0);
 
         // Neither the database nor its journal holds the password, in any encoding.
@@ -319,6 +425,7 @@ private slots:
 private:
     QString Name() { return QStringLiteral("p%1").arg(++accounts_); }
     // Register_and_login names the account after the e-mail's first part.
+    // The client's own name, from the players list.
     static QString Name_of(Protocol_client& client)
     {
         client.Send(QStringLiteral("players::"));

@@ -38,7 +38,7 @@ private slots:
         const QStringList bob_row = protocol::Fields(ann.Take(QStringLiteral("player_add")));
         QCOMPARE(bob_row.size(), 5);
         QCOMPARE(bob_row[1].toInt(), bob.Id());
-        QCOMPARE(bob_row.mid(2), (QStringList{"bob", "1500", "yes"}));
+        QCOMPARE(bob_row.mid(2), (QStringList{"bob", "1600", "yes"}));
 
         bob.Send(QStringLiteral("players::"));
         QVERIFY(bob.Next(QStringLiteral("players_begin")));
@@ -52,7 +52,7 @@ private slots:
 
         const int id = Seek(ann, QStringLiteral("300,Hex,0,1400,2"));
         QVERIFY(id > 0);
-        const QString text = QStringLiteral("300,Hex,0,1400,2,%1,%1,ann,1500").arg(ann.Id());
+        const QString text = QStringLiteral("300,Hex,0,1400,2,%1,%1,ann,1600").arg(ann.Id());
         QCOMPARE(bob.Take(QStringLiteral("sought_game_add")), QStringLiteral("%1=").arg(id) + text);
         bob.Send(QStringLiteral("sought_games::ALL"));
         QVERIFY(bob.Next(QStringLiteral("sought_games_begin")));
@@ -110,10 +110,68 @@ private slots:
         QCOMPARE(player.Has(QStringLiteral("sought_game_add")), sought);
         QCOMPARE(player.Has(QStringLiteral("message")), !sought);
         if (sought) {
-            // One game at a time.
+            // One game at a time: seeking again replaces it.
+            const QString first = player.Take(QStringLiteral("sought_game_add")).section(QLatin1Char('='), 0, 0);
             player.Send(QStringLiteral("seek_game::") + arguments);
-            QVERIFY(player.Next(QStringLiteral("message")));
+            QCOMPARE(player.Take(QStringLiteral("sought_game_remove")), first);
+            QVERIFY(player.Next(QStringLiteral("sought_game_add")));
         }
+    }
+
+    void seeking_again_replaces_the_own_sought_game()
+    {
+        Protocol_client player, watcher;
+        QVERIFY(player.Register_and_login(QStringLiteral("changer%1").arg(++accounts_), server_.Port()));
+        QVERIFY(watcher.Register_and_login(QStringLiteral("changer%1").arg(++accounts_), server_.Port()));
+        const int first = Seek(player, QStringLiteral("60,Hex,0,,2"));
+        QVERIFY(first > 0);
+        QVERIFY(watcher.Sync());
+        watcher.Clear();
+        // A seek that is refused leaves the sought game as it was.
+        player.Send(QStringLiteral("seek_game::59,Hex,0,,2"));
+        QVERIFY(player.Next(QStringLiteral("message")));
+        const int second = Seek(player, QStringLiteral("300,Quad,1,1200,3"));
+        QVERIFY(second > first);
+        QCOMPARE(watcher.Take(QStringLiteral("sought_game_remove")), QString::number(first));
+        QCOMPARE(watcher.Take(QStringLiteral("sought_game_add")),
+                 QStringLiteral("%1=300,Quad,1,1200,3,%2,%2,changer%3,1600").arg(second).arg(player.Id())
+                     .arg(accounts_ - 1));
+        QVERIFY(watcher.Sync());
+        QVERIFY(!watcher.Has(QStringLiteral("sought_game_remove")));
+        watcher.Send(QStringLiteral("sought_games::ALL"));
+        QVERIFY(watcher.Next(QStringLiteral("sought_games_begin")));
+        const QStringList listed = watcher.Take(QStringLiteral("sought_games")).split(QLatin1Char(':'));
+        QVERIFY(!listed.join(QLatin1Char(':')).contains(QStringLiteral("%1=").arg(first)));
+        QCOMPARE(listed.filter(QStringLiteral("changer%1,1600").arg(accounts_ - 1)).size(), 1);
+    }
+
+    void seeking_again_is_refused_once_another_player_sits_in_it_data()
+    {
+        QTest::addColumn<QString>("who");  // the creator, or the player who joined
+        QTest::newRow("the creator") << "creator";
+        QTest::newRow("the player who joined") << "joined";
+    }
+    void seeking_again_is_refused_once_another_player_sits_in_it()
+    {
+        QFETCH(QString, who);
+        Protocol_client creator, joined;
+        QVERIFY(creator.Register_and_login(QStringLiteral("kept%1").arg(++accounts_), server_.Port()));
+        QVERIFY(joined.Register_and_login(QStringLiteral("kept%1").arg(++accounts_), server_.Port()));
+        const int id = Seek(creator, QStringLiteral("60,Hex,0,,3"));
+        QVERIFY(id > 0);
+        joined.Send(QStringLiteral("accept_game::%1,1").arg(id));
+        QCOMPARE(protocol::Fields(joined.Take(QStringLiteral("accept_game_response")))[0], QStringLiteral("1"));
+        Protocol_client& seeker = who == QLatin1String("creator") ? creator : joined;
+        QVERIFY(seeker.Sync());
+        seeker.Clear();
+        seeker.Send(QStringLiteral("seek_game::60,Hex,0,,2"));
+        QVERIFY(seeker.Next(QStringLiteral("message")));
+        QVERIFY(seeker.Sync());
+        QVERIFY(!seeker.Has(QStringLiteral("sought_game_remove")));
+        QVERIFY(!seeker.Has(QStringLiteral("sought_game_add")));
+        seeker.Send(QStringLiteral("sought_games::ALL"));
+        QVERIFY(seeker.Next(QStringLiteral("sought_games_begin")));
+        QVERIFY(seeker.Take(QStringLiteral("sought_games")).contains(QStringLiteral("%1=").arg(id)));
     }
 
     void joining_is_checked_data()
@@ -125,8 +183,8 @@ private slots:
         QTest::addColumn<bool>("seated");
         QTest::newRow("free seat") << 2 << 0 << "other" << 1 << true;
         QTest::newRow("third seat of three") << 3 << 0 << "other" << 2 << true;
-        QTest::newRow("rank reached") << 2 << 1500 << "other" << 1 << true;
-        QTest::newRow("rank too low") << 2 << 1501 << "other" << 1 << false;
+        QTest::newRow("rank reached") << 2 << 1600 << "other" << 1 << true;
+        QTest::newRow("rank too low") << 2 << 1601 << "other" << 1 << false;
         QTest::newRow("own game") << 2 << 0 << "creator" << 1 << false;
         QTest::newRow("seat taken") << 3 << 0 << "second player" << 1 << false;
         QTest::newRow("third seat of two") << 2 << 0 << "other" << 2 << false;
@@ -206,7 +264,7 @@ private slots:
         const int id = Start_game({&a, &b, &c}, &descriptions);
         QVERIFY(id > 0);
         // Seat order, names and ratings per seat: 7 + 2 * 3 fields, seat 0 first.
-        const QString expected = QStringLiteral("%1,0,600,Hex,0,0,3,three%2,1500,three%3,1500,three%4,1500")
+        const QString expected = QStringLiteral("%1,0,600,Hex,0,0,3,three%2,1600,three%3,1600,three%4,1600")
                                      .arg(id).arg(accounts_ - 3).arg(accounts_ - 2).arg(accounts_ - 1);
         for (const QString& description : descriptions)
             QCOMPARE(description, expected);

@@ -84,9 +84,9 @@ void Referee_verdict_test::a_client_that_reports_too_much_gets_its_true_score()
     const int best = qMax(true_scores[0], true_scores[1]);
     const bool ann_wins = true_scores[0] > true_scores[1];
     QCOMPARE(ann.Take(QStringLiteral("game_over")),
-             QStringLiteral("%1,%2,%3,1500,%4").arg(id).arg(true_scores[0]).arg(best).arg(ann_wins ? 1516 : 1484));
+             QStringLiteral("%1,%2,%3,1600,%4").arg(id).arg(true_scores[0]).arg(best).arg(ann_wins ? 1616 : 1584));
     QCOMPARE(bob.Take(QStringLiteral("game_over")),
-             QStringLiteral("%1,%2,%3,1500,%4").arg(id).arg(true_scores[1]).arg(best).arg(ann_wins ? 1484 : 1516));
+             QStringLiteral("%1,%2,%3,1600,%4").arg(id).arg(true_scores[1]).arg(best).arg(ann_wins ? 1584 : 1616));
     // The stored record holds the true score too.
     ann.Send(QStringLiteral("player_stats::%1,0").arg(ann.Id()));
     QVERIFY(ann.Take(QStringLiteral("player_stats"))
@@ -129,14 +129,14 @@ void Referee_verdict_test::without_a_verdict_the_game_is_unrated()
     bob.Send(Move(id, QStringLiteral("pass,1,")));
 
     // The players are still told: their own scores, their old ratings.
-    QCOMPARE(ann.Take(QStringLiteral("game_over")), QStringLiteral("%1,7,7,1500,1500").arg(id));
-    QCOMPARE(bob.Take(QStringLiteral("game_over")), QStringLiteral("%1,3,7,1500,1500").arg(id));
+    QCOMPARE(ann.Take(QStringLiteral("game_over")), QStringLiteral("%1,7,7,1600,1600").arg(id));
+    QCOMPARE(bob.Take(QStringLiteral("game_over")), QStringLiteral("%1,3,7,1600,1600").arg(id));
     const QByteArray log = server.Log();
     QVERIFY(log.contains(QStringLiteral("game %1: no verdict").arg(id).toUtf8()));
     QVERIFY2(log.contains(logged.toUtf8()), log.constData());
     // Stored, unrated; the server goes on serving.
-    QCOMPARE(Summary(ann, ann.Id()), QStringLiteral("Games 1, won 1, lost 0, tied 0, rating 1500"));
-    QCOMPARE(Summary(bob, bob.Id()), QStringLiteral("Games 1, won 0, lost 1, tied 0, rating 1500"));
+    QCOMPARE(Summary(ann, ann.Id()), QStringLiteral("Games 1, won 1, lost 0, tied 0, rating 1600"));
+    QCOMPARE(Summary(bob, bob.Id()), QStringLiteral("Games 1, won 0, lost 1, tied 0, rating 1600"));
     QVERIFY(server.Running());
     QCOMPARE(server.Stop(), 0);
 }

@@ -68,7 +68,7 @@ private slots:
         // Seat 0 never moves: everyone, seat 0's own client too, is told and sees the move.
         const QString move = QStringLiteral("%1=%2,0,").arg(id).arg(forced);
         for (Protocol_client* client : seats + QList<Protocol_client*>{&observer}) {
-            QCOMPARE(client->Take(QStringLiteral("clock_expired")), QStringLiteral("%1,seat0").arg(id));
+            QCOMPARE(client->Take(QStringLiteral("clock_expired")), QStringLiteral("The clock of seat0 ran out."));
             QCOMPARE(client->Take(QStringLiteral("player_move")), move);
         }
         QVERIFY(time.elapsed() >= 500);  // not before the limit and the grace
@@ -79,7 +79,7 @@ private slots:
         } else {
             for (Protocol_client* client : seats)
                 client->Send(QStringLiteral("player_score::%1,0").arg(id));
-            QCOMPARE(protocol::Fields(seats[1]->Take(QStringLiteral("game_over"))).value(4), QStringLiteral("1516"));
+            QCOMPARE(protocol::Fields(seats[1]->Take(QStringLiteral("game_over"))).value(4), QStringLiteral("1616"));
         }
         qDeleteAll(seats);
         QCOMPARE(server.Stop(), 0);
@@ -97,7 +97,7 @@ private slots:
         bob.Send(QStringLiteral("clock_expired::%1,bob").arg(id));  // not bob's turn: dropped
         ann.Send(QStringLiteral("clock_expired::%1,someone else").arg(id));
         ann.Send(QStringLiteral("player_move::%1=resign,0,").arg(id));
-        QCOMPARE(bob.Take(QStringLiteral("clock_expired")), QStringLiteral("%1,ann").arg(id));
+        QCOMPARE(bob.Take(QStringLiteral("clock_expired")), QStringLiteral("The clock of ann ran out."));
         QCOMPARE(bob.Take(QStringLiteral("player_move")), QStringLiteral("%1=resign,0,").arg(id));
         QVERIFY(ann.Sync());
         QVERIFY(!ann.Has(QStringLiteral("clock_expired")));
