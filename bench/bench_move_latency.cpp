@@ -10,16 +10,13 @@
 // through a bare relay in another thread whose sockets have low delay.
 #include <QtTest>
 
-#include <QSemaphore>
-#include <QTcpServer>
-#include <QThread>
-
 #include <algorithm>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <vector>
 
+#include "bench/loopback_peers.h"
 #include "tests/server/game_steps.h"
 #include "tests/server/protocol_client.h"
 #include "tests/server/server_process.h"
@@ -27,39 +24,6 @@
 namespace {
 
 constexpr int moves_per_row = 200;
-
-// Forwards every byte of a connection to the one accepted after it, pair by pair.
-class Relay_thread : public QThread {
-public:
-    quint16 port = 0;
-    QSemaphore ready;
-
-protected:
-    void run() override
-    {
-        QTcpServer server;
-        server.listen(QHostAddress::LocalHost, 0);
-        port = server.serverPort();
-        QTcpSocket* sender = nullptr;
-        QObject::connect(&server, &QTcpServer::newConnection, &server, [&] {
-            while (QTcpSocket* socket = server.nextPendingConnection()) {
-                socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-                if (!sender) {
-                    sender = socket;
-                    continue;
-                }
-                // Bytes that came before the receiver waited in the sender's buffer.
-                QTcpSocket* from = sender;
-                sender = nullptr;
-                QObject::connect(from, &QTcpSocket::readyRead, socket,
-                                 [from, socket] { socket->write(from->readAll()); });
-                socket->write(from->readAll());
-            }
-        });
-        ready.release();
-        exec();
-    }
-};
 
 // A receiver that acknowledges late, as a peer with delayed acknowledgement does:
 // Linux acknowledges at once for a while after each arrival unless told otherwise.
@@ -72,17 +36,6 @@ void Acknowledge_late(QTcpSocket& socket)
     hold_back();
     QObject::connect(&socket, &QTcpSocket::readyRead, &socket, hold_back);
 }
-
-struct Figures {
-    std::vector<qint64> ns;
-    double Percentile_ms(double p)
-    {
-        if (ns.empty())
-            return 0;
-        std::sort(ns.begin(), ns.end());
-        return double(ns[std::min(ns.size() - 1, size_t(p * double(ns.size())))]) / 1e6;
-    }
-};
 
 }  // namespace
 
@@ -161,7 +114,7 @@ void BenchMoveLatency::relayed_move()
         QVERIFY(mover.Next(QStringLiteral("player_move")));
     }
 
-    Figures figures;
+    Latencies figures;
     QElapsedTimer clock;
     clock.start();
     QBENCHMARK {

@@ -3,8 +3,10 @@
 // stacked in one place, so the count beside a stack is what tells how many are left.
 // The scroll flags and arrow rectangles written here are what the mouse handling
 // reads between frames.
-// Only the top piece of a stack is drawn: the pieces under it would be painted over
-// pixel for pixel, and at the largest boards they are thousands of pieces a frame.
+// Only the top piece of a stack is drawn, with its count: the pieces under it would
+// be painted over pixel for pixel, and at the largest boards they are thousands a
+// frame. (Drawn piece over piece, antialiased edges and the count's glyphs grew
+// darker with the stack's height; now every stack looks like its one top piece.)
 #include "frontend/renderarea.h"
 
 #include <QHash>

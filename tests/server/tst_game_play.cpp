@@ -38,6 +38,8 @@ private slots:
         QCOMPARE(protocol::Fields(eve.Take(QStringLiteral("game_begin_observe"))).size(), 11);
 
         ann.Send(Move(id, QStringLiteral("pass,0,")));    // not ann's turn
+        // Handled before bob's moves: separate connections keep no order between them.
+        QVERIFY(ann.Sync());
         bob.Send(Move(id, QStringLiteral("pass,0,")));    // bob names the other seat
         bob.Send(Move(id, QStringLiteral("skip,1,")));    // no such move
         bob.Send(Move(id, QStringLiteral("pass,1,9,9"))); // relayed without the extra fields
@@ -103,8 +105,13 @@ private slots:
         }
         const int id = Start_game(players);
         QVERIFY(id > 0);
-        for (int seat = 0; seat < moves.size(); ++seat)
+        for (int seat = 0; seat < moves.size(); ++seat) {
+            // A seat moves once the moves before its turn have reached it, as a client
+            // does: moves sent at once on separate connections may arrive in any order.
+            for (int earlier = 0; earlier < seat; ++earlier)
+                QVERIFY(players[seat]->Next(QStringLiteral("player_move")));
             players[seat]->Send(Move(id, QStringLiteral("%1,%2,").arg(moves[seat]).arg(seat)));
+        }
         for (int seat = 0; seat < scores.size(); ++seat)
             players[seat]->Send(QStringLiteral("player_score::%1,%2").arg(id).arg(scores[seat]));
         const int best = scores.size() == 2 && moves[0] == QLatin1String("resign") ? scores[1]
