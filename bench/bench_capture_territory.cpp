@@ -138,7 +138,6 @@ void BenchCaptureTerritory::capture_territory()
     QFETCH(int, kind);
 
     RenderArea area;
-
     game_fixture::Stay_offline(area);
     area.current_board->shape = shape;
     area.current_board->tiles_count = 1000;
