@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include "frontend/renderarea.h"
+#include "tests/engine/game_fixture.h"
 
 namespace {
 
@@ -137,6 +138,7 @@ void BenchCaptureTerritory::capture_territory()
     QFETCH(int, kind);
 
     RenderArea area;
+    game_fixture::Stay_offline(area);
     area.current_board->shape = shape;
     area.current_board->tiles_count = 1000;
     area.current_board->tiling_size = tiling_size;

@@ -8,6 +8,7 @@
 
 #include "engine/tiling_sequence.h"
 #include "frontend/renderarea.h"
+#include "tests/engine/game_fixture.h"
 
 class BenchInput : public QObject {
     Q_OBJECT
@@ -25,6 +26,7 @@ private:
 void BenchInput::initTestCase()
 {
     area = new RenderArea;
+    game_fixture::Stay_offline(*area);
     // The build copies the boards file next to the program, one level above this.
     area->boards_file_name = QCoreApplication::applicationDirPath() + QStringLiteral("/../boards.txt");
     area->report_warning = [](QWidget*, const QString&, const QString& text) {

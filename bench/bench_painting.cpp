@@ -2,14 +2,18 @@
 // each shape in the boards file, in the middle of a game: half of every seat's pieces
 // on the board, the rest in full trays. While captured pieces slide home the widget
 // is repainted every millisecond, so one frame should stay under half a 60 Hz frame.
+// At the growth bound the trays hold thousands of pieces, most of them stacked: a
+// frame there is set against the board's own fill in the same run.
 // Run with -median 21 for the median of 21 runs.
 #include <QtTest>
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPainter>
 
 #include <algorithm>
 
+#include "tests/engine/game_fixture.h"
 #include "engine/player_move.h"
 #include "engine/tiling_sequence.h"
 #include "frontend/renderarea.h"
@@ -32,6 +36,8 @@ private slots:
     void cleanupTestCase();
     void full_paint_data();
     void full_paint();
+    void frame_at_the_growth_bound_data();
+    void frame_at_the_growth_bound();
 };
 
 int BenchPainting::Tiles_on_board() const
@@ -78,6 +84,7 @@ void BenchPainting::initTestCase()
     // The boards file is read from the working directory: the source tree's.
     QDir::setCurrent(QFileInfo(QStringLiteral(__FILE__)).absoluteDir().filePath(".."));
     area = new RenderArea;
+    game_fixture::Stay_offline(*area);
     area->resize(1920, 1080);
     QResizeEvent resize(QSize(1920, 1080), QSize());
     QCoreApplication::sendEvent(area, &resize);
@@ -147,6 +154,58 @@ void BenchPainting::full_paint()
         area->render(&target);
     QBENCHMARK {
         area->render(&target);
+    }
+}
+
+void BenchPainting::frame_at_the_growth_bound_data()
+{
+    QTest::addColumn<int>("shape");
+    QTest::addColumn<bool>("whole_frame");
+    for (const auto& board : {std::pair<int, const char*>{SHAPE_HEX, "hex"},
+                              {SHAPE_QUAD, "quad"},
+                              {SHAPE_TRI, "tri"}}) {
+        QTest::addRow("%s 20000/200, board fill alone (floor)", board.second)
+            << board.first << false;
+        QTest::addRow("%s 20000/200, whole frame, full trays", board.second)
+            << board.first << true;
+    }
+}
+
+// A game just begun on a board of the growth bound: every piece in the trays.
+void BenchPainting::frame_at_the_growth_bound()
+{
+    QFETCH(int, shape);
+    QFETCH(bool, whole_frame);
+
+    RenderArea board;
+    game_fixture::Stay_offline(board);
+    board.resize(1920, 1080);
+    QResizeEvent resize(QSize(1920, 1080), QSize());
+    QCoreApplication::sendEvent(&board, &resize);
+    board.current_board->shape = shape;
+    board.current_board->tiles_count = RenderArea::max_growth_tiles;
+    board.current_board->tiling_size = 200;
+    QVERIFY(board.Generate_tiling_and_player_pieces(false));
+    QTRY_VERIFY(!board.board_appearance_running);
+    qInfo("%d tiles, %d pieces a seat", int(board.tiles.size()),
+          int(board.player_pieces[0].size()));
+
+    QImage target(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    for (int i = 0; i < 3; ++i)
+        board.render(&target);
+    if (whole_frame) {
+        QBENCHMARK {
+            board.render(&target);
+        }
+        return;
+    }
+    // The board as paintEvent lays it: the same origin and antialiasing.
+    QBENCHMARK {
+        target.fill(Qt::white);
+        QPainter painter(&target);
+        painter.translate(board.board_rect.width() / 2, board.board_rect.height() / 2);
+        painter.setRenderHint(QPainter::Antialiasing, shape != SHAPE_QUAD);
+        board.Paint_board_tiles(&painter);
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include "bench/shipped_boards.h"
 #include "frontend/renderarea.h"
+#include "tests/engine/game_fixture.h"
 
 class BenchPlacement : public QObject {
     Q_OBJECT
@@ -26,6 +27,7 @@ void BenchPlacement::drop_test_on_the_largest_shipped_board()
     const QString previous = QDir::currentPath();
     QDir::setCurrent(QFileInfo(shipped).absolutePath());
     RenderArea area;
+    game_fixture::Stay_offline(area);
     QDir::setCurrent(previous);
     QVERIFY(area.boards.size() > 1);
 

@@ -25,6 +25,7 @@ void BenchReplay::initTestCase()
 {
     QVERIFY(dir.isValid());
     RenderArea area;
+    game_fixture::Stay_offline(area);
     // The build copies the shipped boards file next to the program, one level up.
     area.boards_file_name = QCoreApplication::applicationDirPath() + QStringLiteral("/../boards.txt");
     area.Load_boards();
@@ -55,6 +56,7 @@ void BenchReplay::initTestCase()
 void BenchReplay::replay_whole_game()
 {
     RenderArea area;
+    game_fixture::Stay_offline(area);
     area.widget_rect = QRect(0, 0, 1000, 700);
     area.board_rect = QRect(0, 0, 700, 700);
     QBENCHMARK {

@@ -17,6 +17,7 @@
 #include <sys/resource.h>
 #include <vector>
 
+#include "bench/loopback_peers.h"
 #include "protocol/frame.h"
 #include "protocol/message.h"
 #include "tests/server/server_process.h"
@@ -34,38 +35,6 @@ constexpr int solo_moves = 2000;
 
 QElapsedTimer run_clock;
 qint64 Now_ns() { return run_clock.nsecsElapsed(); }
-
-struct Latencies {
-    std::vector<qint64> ns;
-    double Median_ms() { return Percentile_ms(0.5); }
-    double Percentile_ms(double p)
-    {
-        if (ns.empty())
-            return 0;
-        std::sort(ns.begin(), ns.end());
-        return ns[std::min(ns.size() - 1, size_t(p * double(ns.size())))] / 1e6;
-    }
-};
-
-// Echoes every byte back on its own event loop, standing for a server that does nothing.
-class Echo_thread : public QThread {
-public:
-    quint16 port = 0;
-    QSemaphore ready;
-protected:
-    void run() override
-    {
-        QTcpServer server;
-        server.listen(QHostAddress::LocalHost, 0);
-        port = server.serverPort();
-        QObject::connect(&server, &QTcpServer::newConnection, &server, [&server] {
-            while (QTcpSocket* socket = server.nextPendingConnection())
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] { socket->write(socket->readAll()); });
-        });
-        ready.release();
-        exec();
-    }
-};
 
 // Clients that send a move-sized frame to the echo and the next one when it is back.
 class Ping_thread : public QThread {

@@ -6,6 +6,7 @@
 #include <QQueue>
 
 #include "frontend/renderarea.h"
+#include "tests/engine/game_fixture.h"
 
 class BenchTiling : public QObject {
     Q_OBJECT
@@ -53,6 +54,7 @@ void BenchTiling::growth_and_states()
     QFETCH(int, tiling_size);
     QFETCH(int, expected);
     RenderArea area;
+    game_fixture::Stay_offline(area);
     Set_definition(area, shape, tiles_count, tiling_size);
     QBENCHMARK {
         area.Delete_document();
@@ -87,6 +89,7 @@ void BenchTiling::whole_growth_sequence()
     QFETCH(int, tiling_size);
     QFETCH(int, expected);
     RenderArea area;
+    game_fixture::Stay_offline(area);
     area.designer_mode = true;
     Set_definition(area, shape, tiles_count, tiling_size);
     QBENCHMARK {
@@ -105,6 +108,7 @@ void BenchTiling::resize_board()
     QFETCH(int, tiling_size);
     QFETCH(int, expected);
     RenderArea area;
+    game_fixture::Stay_offline(area);
     area.designer_mode = true;
     Set_definition(area, shape, tiles_count, tiling_size);
     QVERIFY(area.Generate_tiling_and_player_pieces(false));
@@ -126,6 +130,7 @@ void BenchTiling::tile_under_point()
 {
     QFETCH(bool, use_index);
     RenderArea area;
+    game_fixture::Stay_offline(area);
     area.designer_mode = true;
     Set_definition(area, 6, 1000, 20);
     QVERIFY(area.Generate_tiling_and_player_pieces(false));

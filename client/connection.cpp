@@ -107,6 +107,9 @@ void RenderArea::Timer_disconnect()
 
 void RenderArea::Server_connected()
 {
+    // Moves are small frames sent one at a time: none waits for the acknowledgement
+    // of the one before.
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     connected = true;
     pending_block_size = 0;
     Append_console_message(QStringLiteral("server_message"),

@@ -15,12 +15,13 @@ namespace {
 // Marks a board tile as lying under a piece tile during one build.
 constexpr int scaffold_mark = 1127;
 
-void Mark_scaffold(Tile* board_tile, Tile* piece_tile)
+void Mark_scaffold(Tile* board_tile, Tile* piece_tile, QList<int>* marked_ids)
 {
     if (!board_tile)
         return;
     board_tile->scaffold_id = scaffold_mark;
     board_tile->scaffold_tile = piece_tile;
+    marked_ids->append(board_tile->id);
 }
 
 Tile* New_piece_tile(TilingSequence* piece, int orientation, QPointF center)
@@ -54,7 +55,7 @@ void RenderArea::Assign_player_piece_tile_centers_and_box(TilingSequence* piece,
     // piece still gets its tiles, only without the links the scaffold would give.
     Tile* board = Piece_scaffold_start_tile(piece);
     Tile* current = New_piece_tile(piece, piece->first_tile_orientation, origin);
-    Mark_scaffold(board, current);
+    Mark_scaffold(board, current, &scaffold_marked_ids);
     piece->tiles.append(current);
 
     float min_x = float(origin.x()) - radius;
@@ -72,7 +73,8 @@ void RenderArea::Assign_player_piece_tile_centers_and_box(TilingSequence* piece,
         // Orientation alternates along the walk for every shape; only triangles read it.
         Tile* next = New_piece_tile(piece, (current->orientation + 1) % 2,
                                     current->center + QPointF(dx, dy));
-        Mark_scaffold(board, next);  // a position reached twice keeps the later tile
+        // A position reached twice keeps the later tile.
+        Mark_scaffold(board, next, &scaffold_marked_ids);
         piece->tiles.append(next);
         current = next;
 
@@ -144,10 +146,18 @@ void RenderArea::Move_piece_bounding_box_to(TilingSequence* piece, QPoint top_le
 
 void RenderArea::Clear_scaffold_ids()
 {
-    for (Tile* tile : std::as_const(tiles)) {
-        tile->scaffold_id = 0;
-        tile->scaffold_tile = nullptr;
+    // Only a build marks tiles, so only the last build's tiles carry marks: clearing
+    // those leaves every board tile clear, as a sweep of the board would, at the cost
+    // of one piece instead of the board once per piece. Ids, not pointers, since the
+    // board may have been grown anew since; an id of the new board names a tile that
+    // no build marked, and clearing it changes nothing.
+    for (int id : std::as_const(scaffold_marked_ids)) {
+        if (id < 0 || id >= tiles.size())
+            continue;
+        tiles[id]->scaffold_id = 0;
+        tiles[id]->scaffold_tile = nullptr;
     }
+    scaffold_marked_ids.clear();
 }
 
 void RenderArea::Delete_piece_tiles(TilingSequence* piece) const

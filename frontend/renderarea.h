@@ -461,6 +461,9 @@ public:
     bool dragging = false;
     bool drop_allowed = false;
     QPointF drag_origin;
+    // The ids of the board tiles the last piece build marked as its scaffold: the
+    // next build clears these, not the whole board.
+    QList<int> scaffold_marked_ids;
 
     // Board definitions
     QVector<BoardPiecesSpec*> boards;  // [0] the working copy, then the boards file

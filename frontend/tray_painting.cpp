@@ -3,12 +3,46 @@
 // stacked in one place, so the count beside a stack is what tells how many are left.
 // The scroll flags and arrow rectangles written here are what the mouse handling
 // reads between frames.
+// Only the top piece of a stack is drawn, with its count: the pieces under it would
+// be painted over pixel for pixel, and at the largest boards they are thousands a
+// frame. (Drawn piece over piece, antialiased edges and the count's glyphs grew
+// darker with the stack's height; now every stack looks like its one top piece.)
 #include "frontend/renderarea.h"
 
 #include <QHash>
 #include <QPainter>
+#include <QVector>
 
 #include "engine/tiling_sequence.h"
+
+namespace {
+
+// Two tray pieces that paint the same pixels: the same kind in the same place, tile
+// for tile, so that whichever is drawn later covers the other entirely. Their count
+// texts are the same too, since the count goes by the key.
+bool Same_tray_picture(const TilingSequence* a, const TilingSequence* b)
+{
+    if (a->sort_key != b->sort_key || a->sides != b->sides || a->owner != b->owner ||
+        a->bounding_box != b->bounding_box || a->tiles.size() != b->tiles.size())
+        return false;
+    for (qsizetype j = 0; j < a->tiles.size(); ++j) {
+        const Tile* s = a->tiles[j];
+        const Tile* t = b->tiles[j];
+        // Exact, not QPointF's fuzzy equality: a fraction of a pixel shows.
+        if (s->center.x() != t->center.x() || s->center.y() != t->center.y() ||
+            s->sides != t->sides || s->orientation != t->orientation || s->state != t->state ||
+            s->id != t->id)
+            return false;
+        // A piece tile's neighbours are tiles of its own piece, whose shared edges are
+        // drawn in the piece colour; the rest are black.
+        for (int slot = 0; slot < Tile::max_sides; ++slot)
+            if ((s->neighbors[slot] == nullptr) != (t->neighbors[slot] == nullptr))
+                return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 void RenderArea::Paint_player_pieces(QPainter* painter)
 {
@@ -40,6 +74,13 @@ void RenderArea::Paint_player_pieces(QPainter* painter)
             if (!piece->placed_on)
                 ++left_by_key[piece->sort_key];
 
+        // The pieces painted in this seat's turn, in list order.
+        struct Painted {
+            const TilingSequence* piece;
+            bool in_tray;
+        };
+        QVector<Painted> painted;
+        painted.reserve(player_pieces[s].size());
         const int offset = tray_scroll_offset[s] + (tray_scrolling ? tray_scroll_drag[s] : 0);
         for (const TilingSequence* piece : std::as_const(player_pieces[s])) {
             const bool sliding_home = captured_pieces.contains(piece);
@@ -47,15 +88,27 @@ void RenderArea::Paint_player_pieces(QPainter* painter)
                 continue;
             const bool in_tray = piece != dragged_piece && !sliding_home &&
                                  !capturing_pieces.contains(piece);
+            painted.append({piece, in_tray});
+            if (in_tray) {
+                if (piece->bounding_box.bottom() + offset > tray.bottom())
+                    tray_can_scroll_down[s] = true;
+                if (piece->bounding_box.top() + offset < trays_top)
+                    tray_can_scroll_up[s] = true;
+            }
+        }
+
+        for (qsizetype k = 0; k < painted.size(); ++k) {
+            const TilingSequence* piece = painted[k].piece;
+            const bool in_tray = painted[k].in_tray;
+            // A piece that the next one painted covers exactly is under its stack's top.
+            if (in_tray && k + 1 < painted.size() && painted[k + 1].in_tray &&
+                Same_tray_picture(piece, painted[k + 1].piece))
+                continue;
             const QRect box = piece->bounding_box;
 
             painter->save();
             if (in_tray) {
                 painter->translate(0, offset);
-                if (box.bottom() + offset > tray.bottom())
-                    tray_can_scroll_down[s] = true;
-                if (box.top() + offset < trays_top)
-                    tray_can_scroll_up[s] = true;
             } else {
                 // Sliding pieces move in board coordinates without the pan; the dragged
                 // piece follows the mouse in widget pixels.

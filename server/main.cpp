@@ -45,6 +45,9 @@ void Log_line(QtMsgType type, const QMessageLogContext&, const QString& text)
 
 int main(int argc, char* argv[])
 {
+    // Qt's own event dispatcher: the glib one costs a large share of the CPU of every
+    // relayed move. It is chosen when the application object is made.
+    qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quorbel-server"));
     qInstallMessageHandler(Log_line);

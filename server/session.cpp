@@ -9,6 +9,9 @@ Session::Session(int key, QTcpSocket* socket, QObject* parent)
     : QObject(parent), key_(key), socket_(socket)
 {
     socket_->setParent(this);
+    // Moves are small frames sent one at a time; without low delay a peer that
+    // acknowledges late holds every next one back until its acknowledgement comes.
+    socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     // Room for one frame of the largest size and a little more: a client that sends
     // faster than the server reads is held back by TCP instead of by memory.
     socket_->setReadBufferSize(protocol::max_frame_length + protocol::length_field_size + 64 * 1024);

@@ -95,6 +95,7 @@ private slots:
     void socket_errors_show_their_boxes_data();
     void socket_errors_show_their_boxes();
     void password_never_reaches_a_log();
+    void low_delay_once_connected();
 
 private:
     // Built with its console first, so that the console outlives the widget's own
@@ -614,6 +615,14 @@ void TestConnection::password_never_reaches_a_log()
     QVERIFY(!console->toPlainText().contains(secret));
     QVERIFY(!logged_messages.join(QLatin1Char('\n')).contains(secret));
     QVERIFY(!printed.contains(secret.toUtf8()));
+}
+
+// Moves are small frames: each leaves at once, not after the acknowledgement of the
+// one before.
+void TestConnection::low_delay_once_connected()
+{
+    QVERIFY(Connect_area());
+    QCOMPARE(area->socket->socketOption(QAbstractSocket::LowDelayOption).toInt(), 1);
 }
 
 QTEST_MAIN(TestConnection)

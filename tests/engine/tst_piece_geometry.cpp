@@ -15,13 +15,13 @@
 
 namespace {
 
-void Grow(RenderArea& area, int shape)
+void Grow(RenderArea& area, int shape, int rings = 8)
 {
     area.widget_rect = QRect(0, 0, 1000, 700);
     area.player_count = 2;
     area.current_board->shape = shape;
     area.current_board->tiles_count = 1000;
-    area.current_board->tiling_size = 8;
+    area.current_board->tiling_size = rings;
     QVERIFY(area.Generate_tiling_and_player_pieces(false));
 }
 
@@ -68,6 +68,8 @@ private slots:
     void piece_tiles_are_linked_as_the_board();
     void down_triangle_piece_starts_on_the_centres_slot_0_neighbour();
     void building_again_replaces_the_tiles();
+    void only_the_last_build_leaves_marks_data();
+    void only_the_last_build_leaves_marks();
     void rotation_wraps_data();
     void rotation_wraps();
     void moving_by_the_anchor_keeps_the_fractions();
@@ -240,6 +242,42 @@ void TestPieceGeometry::building_again_replaces_the_tiles()
     }
     QCOMPARE(marked, 5);
     QCOMPARE(second->tiles.size(), 3);
+}
+
+void TestPieceGeometry::only_the_last_build_leaves_marks_data()
+{
+    QTest::addColumn<int>("first_rings");
+    QTest::addColumn<int>("second_rings");
+    QTest::newRow("every piece of a game start, then one more") << 8 << 8;
+    QTest::newRow("a game start on a board grown anew, smaller") << 12 << 5;
+    QTest::newRow("a game start on a board grown anew, larger") << 5 << 12;
+}
+
+// A build clears the marks of the build before it, also when the board has been
+// grown anew in between, so the board never holds any other marks.
+void TestPieceGeometry::only_the_last_build_leaves_marks()
+{
+    QFETCH(int, first_rings);
+    QFETCH(int, second_rings);
+    BoardsDirectory directory(BoardsDirectory::No_boards());
+    RenderArea area;
+    Grow(area, SHAPE_HEX, first_rings);
+    Built_piece(area, PIECE_HEX_X);
+    Grow(area, SHAPE_HEX, second_rings);
+    QVERIFY(!area.player_pieces[0].isEmpty());
+
+    TilingSequence* last = Built_piece(area, PIECE_HEX_U);
+    int marked = 0;
+    for (const Tile* tile : std::as_const(area.tiles)) {
+        if (tile->scaffold_id == 0) {
+            QCOMPARE(tile->scaffold_tile, static_cast<Tile*>(nullptr));
+            continue;
+        }
+        ++marked;
+        QCOMPARE(tile->scaffold_id, 1127);
+        QVERIFY(last->tiles.contains(tile->scaffold_tile));
+    }
+    QCOMPARE(marked, Distinct_positions(last));
 }
 
 void TestPieceGeometry::rotation_wraps_data()

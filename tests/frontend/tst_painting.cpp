@@ -88,18 +88,17 @@ int Min_red_around(const QImage& image, QPoint p)
     return least;
 }
 
-// The image that the painter's own drawing of `times` copies of `text` at
-// `baseline` over `background` would give, for comparing one region.
+// The image that the painter's own drawing of `text` at `baseline` over
+// `background` would give, for comparing one region.
 QImage Text_alone(QSize size, const QString& text, QPoint baseline, const QFont& font,
-                  const QColor& background, int times = 1)
+                  const QColor& background)
 {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(background);
     QPainter painter(&image);
     painter.setFont(font);
     painter.setPen(Qt::black);
-    for (int i = 0; i < times; ++i)
-        painter.drawText(baseline, text);
+    painter.drawText(baseline, text);
     painter.end();
     return image.convertToFormat(QImage::Format_RGB32);
 }
@@ -123,6 +122,100 @@ bool Same_in(const QImage& a, const QImage& b, const QRect& region)
             if (a.pixel(x, y) != b.pixel(x, y))
                 return false;
     return true;
+}
+
+// The trays as drawing every unplayed piece in turn paints them, stacked pieces one
+// over the other: what the trays must look like, kept here to compare with.
+void Paint_every_tray_piece(RenderArea& area, QPainter* painter)
+{
+    const QPen outline_pen(QBrush(Qt::black), 1, Qt::SolidLine);
+    for (int s = 0; s < std::min(area.player_count, 3); ++s) {
+        const bool highlighted = area.Seat_is_highlighted(s);
+        const QColor column_fill = highlighted ? area.Seat_light_color(s) : QColor(Qt::white);
+        const QRect column = area.player_column_rects[s];
+        const QRect tray = area.tray_rects[s];
+        painter->setPen(outline_pen);
+        painter->setBrush(column_fill);
+        painter->drawRect(column);
+        painter->setPen(highlighted ? outline_pen : QPen(Qt::NoPen));
+        painter->setBrush(Qt::white);
+        painter->drawRect(tray);
+
+        const int offset = area.tray_scroll_offset[s];
+        for (const TilingSequence* piece : std::as_const(area.player_pieces[s])) {
+            const bool sliding_home = area.captured_pieces.contains(piece);
+            if (piece->placed_on && !sliding_home)
+                continue;
+            const bool in_tray = piece != area.dragged_piece && !sliding_home &&
+                                 !area.capturing_pieces.contains(piece);
+            painter->save();
+            if (in_tray) {
+                painter->translate(0, offset);
+            } else {
+                if (piece != area.dragged_piece)
+                    painter->translate(area.board_rect.width() / 2, area.board_rect.height() / 2);
+                const QPointF pivot = piece->tiles[piece->anchor_index]->center;
+                painter->translate(pivot);
+                painter->rotate(double(piece->rotation) / double(piece->sides) * 360.0);
+                painter->translate(-pivot);
+            }
+            for (const Tile* tile : piece->tiles)
+                tile->Paint_tile(&area, painter, in_tray);
+            if (in_tray) {
+                int left = 0;
+                for (const TilingSequence* other : std::as_const(area.player_pieces[s]))
+                    left += !other->placed_on && other->sort_key == piece->sort_key;
+                const QRect box = piece->bounding_box;
+                painter->setPen(Qt::black);
+                painter->drawText(QPoint(box.right() + area.margin, box.top() + box.height() / 2),
+                                  QStringLiteral("(%1)").arg(left));
+            }
+            painter->restore();
+        }
+
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(column_fill);
+        const int strip_left = column.left() + 1;
+        const int strip_right = column.left() + area.player_column_width - 1;
+        painter->drawRect(QRect(QPoint(strip_left, column.top()),
+                                QPoint(strip_right, column.top() + area.margin)));
+        painter->drawRect(QRect(QPoint(strip_left, column.bottom() - area.margin),
+                                QPoint(strip_right, column.bottom())));
+        if (highlighted) {
+            painter->setPen(outline_pen);
+            painter->drawLine(tray.bottomLeft(), tray.bottomRight());
+            painter->drawLine(tray.topLeft(), tray.topRight());
+        }
+        const int arrow_x = int(area.piece_area_rect.left() + s * area.player_column_width +
+                                area.player_column_width * 0.5 - area.margin * 0.5);
+        if (area.tray_can_scroll_up[s])
+            area.Draw_icon(painter, QPoint(arrow_x, column.top()), area.margin,
+                           QStringLiteral(":/images/up_arrow.png"));
+        if (area.tray_can_scroll_down[s])
+            area.Draw_icon(painter, QPoint(arrow_x, tray.bottom() + 1), area.margin,
+                           QStringLiteral(":/images/down_arrow.png"));
+        area.Draw_icon(painter, area.tray_reset_rects[s].topLeft(), area.icon_size,
+                       QStringLiteral(":/images/center.png"));
+    }
+}
+
+// The trays alone, by the widget's painter or by the one above, with shapes
+// antialiased or not; texts never are, so that only the shapes' fringes differ.
+QImage Trays(RenderArea& area, bool every_piece, bool antialiased)
+{
+    QImage image(area.size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    QFont font = area.font();
+    font.setStyleStrategy(QFont::NoAntialias);
+    painter.setFont(font);
+    painter.setRenderHint(QPainter::TextAntialiasing, false);
+    painter.setRenderHint(QPainter::Antialiasing, antialiased);
+    if (every_piece)
+        Paint_every_tray_piece(area, &painter);
+    else
+        area.Paint_player_pieces(&painter);
+    return image;
 }
 
 QRect Text_box(const QFont& font, const QString& text, QPoint baseline)
@@ -162,6 +255,8 @@ private slots:
     void arrows_exactly_when_flagged();
     void seat_to_move_highlighted_data();
     void seat_to_move_highlighted();
+    void stacks_look_as_every_piece_drawn_data();
+    void stacks_look_as_every_piece_drawn();
 
     // Player panel
     void name_line_rating_only_online_data();
@@ -430,11 +525,10 @@ void TestPainting::stack_count_data()
     QTest::addColumn<int>("played");
     QTest::addColumn<bool>("one_dragged");
     QTest::addColumn<int>("shown");
-    QTest::addColumn<int>("stacked");  // pieces in the tray, each writes the count
 
-    QTest::newRow("three equal pieces show (3)") << 0 << false << 3 << 3;
-    QTest::newRow("after one is played (2)") << 1 << false << 2 << 2;
-    QTest::newRow("while one is dragged still (3)") << 0 << true << 3 << 2;
+    QTest::newRow("three equal pieces show (3)") << 0 << false << 3;
+    QTest::newRow("after one is played (2)") << 1 << false << 2;
+    QTest::newRow("while one is dragged still (3)") << 0 << true << 3;
 }
 
 void TestPainting::stack_count()
@@ -442,7 +536,6 @@ void TestPainting::stack_count()
     QFETCH(int, played);
     QFETCH(bool, one_dragged);
     QFETCH(int, shown);
-    QFETCH(int, stacked);
 
     // Three copies of each large piece: the tray begins with a stack of three.
     RenderArea area;
@@ -473,10 +566,11 @@ void TestPainting::stack_count()
     const QRect region = Text_box(area.font(), expected, baseline) |
                          Text_box(area.font(), other, baseline);
     QVERIFY(area.tray_rects[0].contains(region));
-    QVERIFY(Same_in(image, Text_alone(image.size(), expected, baseline, area.font(), Qt::white,
-                                      stacked), region));
-    QVERIFY(!Same_in(image, Text_alone(image.size(), other, baseline, area.font(), Qt::white,
-                                       stacked), region));
+    // One count per stack, written once by the stack's top piece.
+    QVERIFY(Same_in(image, Text_alone(image.size(), expected, baseline, area.font(), Qt::white),
+                    region));
+    QVERIFY(!Same_in(image, Text_alone(image.size(), other, baseline, area.font(), Qt::white),
+                     region));
 }
 
 void TestPainting::arrows_exactly_when_flagged_data()
@@ -665,6 +759,92 @@ void TestPainting::status_icon_priority()
     }
     const QImage blank = Text_alone(image.size(), QString(), QPoint(), area.font(), Qt::white);
     QCOMPARE(Same_in(image, blank, region), icon.isEmpty());
+}
+
+void TestPainting::stacks_look_as_every_piece_drawn_data()
+{
+    QTest::addColumn<int>("shape");
+    QTest::addColumn<int>("moves");
+    QTest::addColumn<bool>("one_dragged");
+    QTest::addColumn<bool>("one_sliding_home");
+    QTest::addColumn<int>("scroll");
+    for (const auto& board : {std::pair<int, const char*>{SHAPE_HEX, "hex"},
+                              {SHAPE_QUAD, "quad"},
+                              {SHAPE_TRI, "tri"}}) {
+        QTest::addRow("%s full trays", board.second) << board.first << 0 << false << false << 0;
+        QTest::addRow("%s after eight moves", board.second)
+            << board.first << 8 << false << false << 0;
+        QTest::addRow("%s with a piece dragged", board.second)
+            << board.first << 2 << true << false << 0;
+        QTest::addRow("%s with a piece sliding home", board.second)
+            << board.first << 2 << false << true << 0;
+        QTest::addRow("%s scrolled up", board.second) << board.first << 4 << false << false << -300;
+    }
+}
+
+// Where drawing a piece twice changes no pixel (no antialiasing), the trays are
+// what drawing every piece in turn gives, pixel for pixel. With antialiasing a
+// stack drawn piece over piece darkened its shapes' fringes; those pixels are the
+// only ones that differ.
+void TestPainting::stacks_look_as_every_piece_drawn()
+{
+    QFETCH(int, shape);
+    QFETCH(int, moves);
+    QFETCH(bool, one_dragged);
+    QFETCH(bool, one_sliding_home);
+    QFETCH(int, scroll);
+
+    RenderArea area;
+    QVERIFY(Start_game(area, shape, 8, 3));
+    QRandomGenerator random(1127);
+    for (int i = 0; i < moves; ++i)
+        area.Game_make_next_move(game_fixture::Random_move(area, random, 0), false, false);
+    QCOMPARE(area.game_state, int(GAME_PLAYING));
+    area.tray_scroll_offset[0] = scroll;
+
+    QList<TilingSequence*>& tray = area.player_pieces[0];
+    // Stacks of several pieces are what this is about.
+    int stacked = 0;
+    for (qsizetype i = 1; i < tray.size(); ++i)
+        stacked += !tray[i]->placed_on && !tray[i - 1]->placed_on &&
+                   tray[i]->bounding_box == tray[i - 1]->bounding_box;
+    QVERIFY(stacked > 3);
+
+    if (one_dragged) {
+        TilingSequence* piece = tray[1];
+        QVERIFY(!piece->placed_on);
+        area.dragged_piece = piece;
+        area.dragging = true;
+        area.Assign_player_piece_tile_centers_and_box(piece, QPointF(0, 0), area.board_tile_radius);
+        area.Move_piece_tile_center_to(piece, QPointF(area.piece_area_rect.left() + 40, 200));
+    }
+    if (one_sliding_home) {
+        TilingSequence* placed = nullptr;
+        for (TilingSequence* piece : std::as_const(tray))
+            if (piece->placed_on)
+                placed = piece;
+        QVERIFY(placed);
+        area.captured_pieces.append(placed);
+    }
+
+    const QImage drawn = Trays(area, false, false);
+    QVERIFY(drawn == Trays(area, true, false));
+
+    // A fringe pixel is one that antialiasing changes; the rounding of many blends
+    // over one another may shift any other pixel by one level of a channel.
+    const QImage fringed = Trays(area, false, true);
+    const QImage every_piece_fringed = Trays(area, true, true);
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            const QRgb a = fringed.pixel(x, y);
+            const QRgb b = every_piece_fringed.pixel(x, y);
+            const bool rounding = std::abs(qRed(a) - qRed(b)) <= 1 &&
+                                  std::abs(qGreen(a) - qGreen(b)) <= 1 &&
+                                  std::abs(qBlue(a) - qBlue(b)) <= 1;
+            if (!rounding && a == drawn.pixel(x, y))
+                QFAIL(qPrintable(QStringLiteral("(%1, %2) differs off the fringes").arg(x).arg(y)));
+        }
+    }
 }
 
 QTEST_MAIN(TestPainting)

@@ -110,8 +110,13 @@ private slots:
         const int id = Start_game(players);
         QVERIFY(id > 0);
         QVERIFY(referee_.Decide(scores));
-        for (int seat = 0; seat < moves.size(); ++seat)
+        for (int seat = 0; seat < moves.size(); ++seat) {
+            // A seat moves once the moves before its turn have reached it, as a client
+            // does: moves sent at once on separate connections may arrive in any order.
+            for (int earlier = 0; earlier < seat; ++earlier)
+                QVERIFY(players[seat]->Next(QStringLiteral("player_move")));
             players[seat]->Send(Move(id, QStringLiteral("%1,%2,").arg(moves[seat]).arg(seat)));
+        }
         for (int seat = 0; seat < scores.size(); ++seat)
             players[seat]->Send(QStringLiteral("player_score::%1,%2").arg(id).arg(scores[seat]));
         const int best = scores.size() == 2 && moves[0] == QLatin1String("resign") ? scores[1]
