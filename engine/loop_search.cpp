@@ -8,7 +8,7 @@
 // changes which loops are recorded, and every client must record the same ones.
 #include "frontend/renderarea.h"
 
-#include <QSet>
+#include <QMultiHash>
 
 #include <algorithm>
 #include <vector>
@@ -66,6 +66,7 @@ void RenderArea::Detect_path_loops_rooted_at_tile(Tile* root)
     struct Node {
         Tile* tile;
         int parent;          // -1 for the root
+        int depth;           // the root's is 0
         int live_children;   // children that still hold their tile
     };
     std::vector<Node> nodes;
@@ -73,21 +74,40 @@ void RenderArea::Detect_path_loops_rooted_at_tile(Tile* root)
     QVector<int> live_node(tile_count, -1);
     QVector<qsizetype> position_on_path(tile_count, -1);
     QList<Tile*> path;  // the front path's tiles, root first
-    QSet<QList<Tile*>> candidates_met;
+    // Every candidate met so far, by a hash of its tiles in order. A candidate is
+    // kept as its nodes, whose walks stay valid: nodes are only freed at the end.
+    struct Candidate {
+        int holder;   // N's node
+        int meeting;  // the node where N's walk back meets P (N's own when on P)
+        int end;      // P's node
+    };
+    QMultiHash<quint64, Candidate> candidates_met;
+    QList<Tile*> current_tiles;
+    QList<Tile*> other_tiles;
+    const auto Candidate_tiles = [&nodes](const Candidate& candidate, QList<Tile*>* out) {
+        out->resize(0);
+        for (int n = candidate.holder; n != candidate.meeting; n = nodes[size_t(n)].parent)
+            out->append(nodes[size_t(n)].tile);
+        const qsizetype from = out->size();
+        for (int n = candidate.end; n != candidate.meeting; n = nodes[size_t(n)].parent)
+            out->append(nodes[size_t(n)].tile);
+        out->append(nodes[size_t(candidate.meeting)].tile);
+        std::reverse(out->begin() + from, out->end());
+    };
 
-    nodes.push_back({root, -1, 0});
+    nodes.push_back({root, -1, 0, 0});
     live_node[root->id] = 0;
     queue.push_back(0);
 
     for (size_t front = 0; front < queue.size(); ++front) {
         const int at = queue[front];
-        path.clear();
+        path.resize(0);
         for (int n = at; n >= 0; n = nodes[size_t(n)].parent)
             path.append(nodes[size_t(n)].tile);
         std::reverse(path.begin(), path.end());
         for (qsizetype k = 0; k < path.size(); ++k)
             position_on_path[path.at(k)->id] = k;
-        Tile* last = path.last();
+        Tile* last = path.constLast();
         const Tile* before_last = path.size() > 1 ? path.at(path.size() - 2) : nullptr;
 
         for (int slot = 0; slot < Tile::max_sides; ++slot) {
@@ -103,25 +123,43 @@ void RenderArea::Detect_path_loops_rooted_at_tile(Tile* root)
             if (holder < 0) {
                 // A tile already held closes loops instead of extending, so every
                 // path stays simple.
-                nodes.push_back({next, at, 0});
+                nodes.push_back({next, at, int(path.size()), 0});
                 ++nodes[size_t(at)].live_children;
                 live_node[next->id] = int(nodes.size() - 1);
                 queue.push_back(int(nodes.size() - 1));
                 continue;
             }
 
-            QList<Tile*> candidate;
-            qsizetype meeting = position_on_path[next->id];
-            for (int n = holder; meeting < 0; n = nodes[size_t(n)].parent) {
-                candidate.append(nodes[size_t(n)].tile);
-                meeting = position_on_path[nodes[size_t(nodes[size_t(n)].parent)].tile->id];
+            // The candidate: N and its walk back to the meeting tile (nothing when N
+            // lies on P), then P from the meeting tile on. Hashed as it is walked; it
+            // is only built when it was not met before.
+            quint64 hash = 14695981039346656037ull;
+            const auto mix = [&hash](const Tile* tile) {
+                hash = (hash ^ quint64(tile->id)) * 1099511628211ull;
+            };
+            int meeting_node = holder;
+            while (position_on_path[nodes[size_t(meeting_node)].tile->id] < 0) {
+                mix(nodes[size_t(meeting_node)].tile);
+                meeting_node = nodes[size_t(meeting_node)].parent;
             }
-            candidate.append(path.mid(meeting));
-            if (candidates_met.contains(candidate))
-                continue;
-            candidates_met.insert(candidate);
+            const qsizetype meeting = position_on_path[nodes[size_t(meeting_node)].tile->id];
+            for (qsizetype k = meeting; k < path.size(); ++k)
+                mix(path.at(k));
 
-            auto* loop = new QList<Tile*>(candidate);
+            const Candidate current{holder, meeting_node, at};
+            bool met = false;
+            const auto same_hash = candidates_met.equal_range(hash);
+            for (auto other = same_hash.first; other != same_hash.second && !met; ++other) {
+                Candidate_tiles(*other, &other_tiles);
+                Candidate_tiles(current, &current_tiles);
+                met = other_tiles == current_tiles;
+            }
+            if (met)
+                continue;
+            candidates_met.insert(hash, current);
+
+            auto* loop = new QList<Tile*>;
+            Candidate_tiles(current, loop);
             if (!Record_loop_path(loop)) {
                 if (debug_mode)
                     Append_console_message(QStringLiteral("game_info_message"),
@@ -153,7 +191,7 @@ bool RenderArea::Record_loop_path(QList<Tile*>* loop)
     for (const Tile* tile : std::as_const(*loop))
         if (tile->state > TILE_FREE)
             ++mover_tiles;
-    const int shape = loop->first()->sides;
+    const int shape = loop->constFirst()->sides;
     if ((shape == SHAPE_HEX && mover_tiles < 2) || (shape == SHAPE_QUAD && mover_tiles < 3)
         || (shape == SHAPE_TRI && mover_tiles <= 6)) {
         if (debug_mode)
@@ -175,12 +213,13 @@ bool RenderArea::Record_loop_path(QList<Tile*>* loop)
     }
 
     // 3. Test fill. The piece lists are emptied first so that an earlier capture
-    // cannot leak into this test.
+    // cannot leak into this test. Emptied by resizing, which keeps the lists'
+    // memory for the next candidate.
     const int side = Determine_interior_of_path_loop(loop);
-    loop_unowned_tiles.clear();
-    loop_interior_tiles.clear();
+    loop_unowned_tiles.resize(0);
+    loop_interior_tiles.resize(0);
     for (QList<int>& ids : loop_piece_ids)
-        ids.clear();
+        ids.resize(0);
     Fill_interior_of_path_loop(loop, side, false);
 
     const int mover = player_to_move + 2;
@@ -210,10 +249,10 @@ bool RenderArea::Record_loop_path(QList<Tile*>* loop)
                 reason = QStringLiteral("=> Reject loop (contains more than 2 of opponent pieces):");
             Append_console_message(QStringLiteral("game_info_message"), reason);
         }
-        loop_unowned_tiles.clear();
-        loop_interior_tiles.clear();
+        loop_unowned_tiles.resize(0);
+        loop_interior_tiles.resize(0);
         for (QList<int>& ids : loop_piece_ids)
-            ids.clear();
+            ids.resize(0);
         return false;
     }
 
@@ -224,10 +263,10 @@ bool RenderArea::Record_loop_path(QList<Tile*>* loop)
     for (const Tile* tile : std::as_const(loop_unowned_tiles))
         ids.append(QString::number(tile->id));
     const QString key = QLatin1Char('(') + ids.join(QLatin1Char(',')) + QLatin1Char(')');
-    loop_unowned_tiles.clear();
-    loop_interior_tiles.clear();
+    loop_unowned_tiles.resize(0);
+    loop_interior_tiles.resize(0);
     for (QList<int>& piece_ids : loop_piece_ids)
-        piece_ids.clear();
+        piece_ids.resize(0);
 
     // 5. Half the perimeter: on a board ringed by neutral tiles a loop along the rim
     // could otherwise claim either half of the board.
