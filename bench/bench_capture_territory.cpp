@@ -15,9 +15,55 @@ enum Position_kind {
     NEUTRAL_HOLES,      // neutral with scattered free holes, mover chains through it
     MOVER_HOLES,        // every tile the mover's covered tile but scattered free holes
     MIDGAME,            // a neutral rim, two fifths mover, one fifth opponent, rest free
+    MOVER_90,           // the mover covers nine tenths at random, the rest free
 };
 
+// Grows a board of the given limits for the benchmark.
+bool Grow(RenderArea& area, int shape, int tiles_count, int tiling_size, float max_distance)
+{
+    game_fixture::Stay_offline(area);
+    area.current_board->shape = shape;
+    area.current_board->tiles_count = tiles_count;
+    area.current_board->tiling_size = tiling_size;
+    area.current_board->tiles_omit_max_distance = max_distance;
+    area.board_rect = QRect(0, 0, 800, 600);
+    return area.Generate_tiling_and_player_pieces(false);
+}
+
 }  // namespace
+
+struct Board_size {
+    const char* name;
+    int shape;
+    int tiles_count;
+    int tiling_size;
+    float max_distance;
+};
+
+// The largest shipped boards, boards of about 1,000 tiles, and hexagon boards up to
+// the growth bound.
+QList<Board_size> Boards()
+{
+    QList<Board_size> boards{
+        {"Hex Large (397 tiles)", 6, 1000, 11, 0.0f},
+        {"Quad Large (529 tiles)", 4, 1000, 11, 0.0f},
+        {"Tri Huge", 3, 1000, 5, 0.0f},
+        {"hex 1000/20 (1001 tiles)", 6, 1000, 20, 0.0f},
+        {"quad 1000/15 (961 tiles)", 4, 1000, 15, 0.0f},
+        {"tri 1000/8 (1002 tiles)", 3, 1000, 8, 0.0f},
+    };
+    // Larger boards only on request: each takes long at the bound.
+    const int largest = qEnvironmentVariableIntValue("QUORBEL_BENCH_LARGEST_TILES");
+    static const Board_size large[] = {
+        {"hex 2000", 6, 2000, 200, 0.0f},     {"hex 5000", 6, 5000, 200, 0.0f},
+        {"quad 5000", 4, 5000, 200, 0.0f},    {"tri 5000", 3, 5000, 200, 0.0f},
+        {"hex 10000", 6, 10000, 200, 0.0f},   {"hex 20000", 6, 20000, 200, 0.0f},
+    };
+    for (const Board_size& board : large)
+        if (board.tiles_count <= largest)
+            boards.append(board);
+    return boards;
+}
 
 class BenchCaptureTerritory : public QObject {
     Q_OBJECT
@@ -25,6 +71,9 @@ class BenchCaptureTerritory : public QObject {
 private slots:
     void capture_territory_data();
     void capture_territory();
+    // The floor to hold the capture against: one breadth-first pass over the board.
+    void breadth_first_floor_data();
+    void breadth_first_floor();
 
 private:
     static void Build_position(RenderArea& area, int kind);
@@ -33,22 +82,12 @@ private:
 void BenchCaptureTerritory::capture_territory_data()
 {
     QTest::addColumn<int>("shape");
+    QTest::addColumn<int>("tiles_count");
     QTest::addColumn<int>("tiling_size");
+    QTest::addColumn<float>("max_distance");
     QTest::addColumn<int>("kind");
 
-    const struct {
-        const char* name;
-        int shape;
-        int tiling_size;
-    } boards[] = {
-        {"Hex Large (397 tiles)", 6, 11},
-        {"Quad Large (529 tiles)", 4, 11},
-        {"Tri Huge", 3, 5},
-        {"hex 1000/20 (1001 tiles)", 6, 20},
-        {"quad 1000/15 (961 tiles)", 4, 15},
-        {"tri 1000/8 (1002 tiles)", 3, 8},
-    };
-    const struct {
+    static const struct {
         const char* name;
         int kind;
     } kinds[] = {
@@ -56,12 +95,59 @@ void BenchCaptureTerritory::capture_territory_data()
         {"neutral, free holes, mover chains", NEUTRAL_HOLES},
         {"mover everywhere, free holes", MOVER_HOLES},
         {"mid-game, neutral rim", MIDGAME},
+        {"mover covers 90 %", MOVER_90},
     };
-    for (const auto& board : boards)
+
+    for (const auto& board : Boards())
         for (const auto& kind : kinds)
             QTest::addRow("%s, %s", board.name, kind.name)
-                << board.shape << board.tiling_size << kind.kind;
+                << board.shape << board.tiles_count << board.tiling_size << board.max_distance
+                << kind.kind;
+    // The shipped board with the longest loops, the mover nearly everywhere.
+    QTest::addRow("Hex Round, mover covers 90 %%") << 6 << 1000 << 14 << 21.0f << int(MOVER_90);
 }
+
+void BenchCaptureTerritory::breadth_first_floor_data()
+{
+    QTest::addColumn<int>("shape");
+    QTest::addColumn<int>("tiles_count");
+    QTest::addColumn<int>("tiling_size");
+    QTest::addColumn<float>("max_distance");
+    for (const auto& board : Boards())
+        QTest::addRow("%s", board.name)
+            << board.shape << board.tiles_count << board.tiling_size << board.max_distance;
+    QTest::addRow("Hex Round") << 6 << 1000 << 14 << 21.0f;
+}
+
+void BenchCaptureTerritory::breadth_first_floor()
+{
+    QFETCH(int, shape);
+    QFETCH(int, tiles_count);
+    QFETCH(int, tiling_size);
+    QFETCH(float, max_distance);
+
+    RenderArea area;
+    QVERIFY(Grow(area, shape, tiles_count, tiling_size, max_distance));
+    QVector<int> distance(area.tiles.size());
+    QVector<const Tile*> queue;
+    queue.reserve(area.tiles.size());
+    qsizetype reached = 0;
+    QBENCHMARK {
+        distance.fill(-1);
+        queue.resize(0);
+        queue.append(area.tiles.at(0));
+        distance[0] = 0;
+        for (qsizetype i = 0; i < queue.size(); ++i)
+            for (const Tile* next : queue[i]->neighbors)
+                if (next && distance[next->id] < 0) {
+                    distance[next->id] = distance[queue[i]->id] + 1;
+                    queue.append(next);
+                }
+        reached = queue.size();
+    }
+    QCOMPARE(reached, area.tiles.size());
+}
+
 
 void BenchCaptureTerritory::Build_position(RenderArea& area, int kind)
 {
@@ -78,7 +164,16 @@ void BenchCaptureTerritory::Build_position(RenderArea& area, int kind)
         tile->piece = nullptr;
         tile->state = TILE_NEUTRAL;
     }
-    if (kind == MIDGAME) {
+    if (kind == MOVER_90) {
+        quint32 seed = 4242;
+        for (Tile* tile : std::as_const(area.tiles)) {
+            seed = seed * 1103515245u + 12345u;
+            if ((seed >> 16) % 100 < 90)
+                cover(tile);
+            else
+                tile->state = TILE_FREE;
+        }
+    } else if (kind == MIDGAME) {
         // A fixed pseudo-random position: the same on every run.
         quint32 seed = 12345;
         const auto next_random = [&seed] {
@@ -134,16 +229,13 @@ void BenchCaptureTerritory::Build_position(RenderArea& area, int kind)
 void BenchCaptureTerritory::capture_territory()
 {
     QFETCH(int, shape);
+    QFETCH(int, tiles_count);
     QFETCH(int, tiling_size);
+    QFETCH(float, max_distance);
     QFETCH(int, kind);
 
     RenderArea area;
-    game_fixture::Stay_offline(area);
-    area.current_board->shape = shape;
-    area.current_board->tiles_count = 1000;
-    area.current_board->tiling_size = tiling_size;
-    area.board_rect = QRect(0, 0, 800, 600);
-    QVERIFY(area.Generate_tiling_and_player_pieces(false));
+    QVERIFY(Grow(area, shape, tiles_count, tiling_size, max_distance));
     area.game_state = GAME_PLAYING;
 
     Build_position(area, kind);

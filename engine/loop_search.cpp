@@ -8,7 +8,10 @@
 // changes which loops are recorded, and every client must record the same ones.
 #include "frontend/renderarea.h"
 
+#include <QMultiHash>
+
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -43,30 +46,69 @@ void RenderArea::Detect_path_loops_rooted_at_tile(Tile* root)
     if (!root || !on_board(root))
         return;
 
-    // Bookkeeping by tile id that gives the same answers as scanning the lists, in
-    // constant time: how many queued paths hold a tile, and where a tile lies on the
-    // path being extended (-1 when it is not on it). The candidates, their order and
-    // so the recorded loops are exactly those of the plain scans.
-    QVector<int> paths_holding(tile_count, 0);
+    // The queued paths share their prefixes: every path is a node of a tree rooted
+    // at the root, and a queued path is the walk from the root to its node. A tile
+    // is appended only while no queued path holds it, so all queued paths that hold
+    // a tile pass through one and the same node of it, its live node. That gives
+    // the same answers as scanning the queue, without copying or scanning paths:
+    // - a tile is held exactly when it has a live node;
+    // - every queued path R holding the neighbour N yields the same candidate. When
+    //   N lies on the path P being extended, R's walk from N meets P at N itself, so
+    //   the candidate is P from N on. Otherwise nothing after N on R lies on P (such
+    //   a tile's live node would put N on P), so the walk goes back from N to the
+    //   first tile on P, which is where N's and P's walks from the root part. The
+    //   further holders only repeat that candidate, and a repeat is always rejected:
+    //   it is a duplicate while the first is recorded, loses to the shorter loop that
+    //   replaced it, or fails the same test again.
+    // For the same reason a candidate met before, from another path, is skipped. The
+    // candidates that reach the capture rules, in their order, and so the recorded
+    // loops, are exactly those of the plain search.
+    struct Node {
+        Tile* tile;
+        int parent;          // -1 for the root
+        int depth;           // the root's is 0
+        int live_children;   // children that still hold their tile
+    };
+    std::vector<Node> nodes;
+    std::vector<int> queue;  // node indices; the front is at `front`
+    QVector<int> live_node(tile_count, -1);
     QVector<qsizetype> position_on_path(tile_count, -1);
-    const auto hold = [&paths_holding](const QList<Tile*>* path, int delta) {
-        for (const Tile* tile : *path)
-            paths_holding[tile->id] += delta;
+    QList<Tile*> path;  // the front path's tiles, root first
+    // Every candidate met so far, by a hash of its tiles in order. A candidate is
+    // kept as its nodes, whose walks stay valid: nodes are only freed at the end.
+    struct Candidate {
+        int holder;   // N's node
+        int meeting;  // the node where N's walk back meets P (N's own when on P)
+        int end;      // P's node
     };
-    const auto mark_path = [&position_on_path](const QList<Tile*>* path, bool on) {
-        for (qsizetype k = 0; k < path->size(); ++k)
-            position_on_path[path->at(k)->id] = on ? k : -1;
+    QMultiHash<quint64, Candidate> candidates_met;
+    QList<Tile*> current_tiles;
+    QList<Tile*> other_tiles;
+    const auto Candidate_tiles = [&nodes](const Candidate& candidate, QList<Tile*>* out) {
+        out->resize(0);
+        for (int n = candidate.holder; n != candidate.meeting; n = nodes[size_t(n)].parent)
+            out->append(nodes[size_t(n)].tile);
+        const qsizetype from = out->size();
+        for (int n = candidate.end; n != candidate.meeting; n = nodes[size_t(n)].parent)
+            out->append(nodes[size_t(n)].tile);
+        out->append(nodes[size_t(candidate.meeting)].tile);
+        std::reverse(out->begin() + from, out->end());
     };
 
-    QList<QList<Tile*>*> queue;
-    queue.append(new QList<Tile*>{root});
-    hold(queue.first(), 1);
+    nodes.push_back({root, -1, 0, 0});
+    live_node[root->id] = 0;
+    queue.push_back(0);
 
-    while (!queue.isEmpty()) {
-        QList<Tile*>* path = queue.first();
-        mark_path(path, true);
-        Tile* last = path->last();
-        const Tile* before_last = path->size() > 1 ? path->at(path->size() - 2) : nullptr;
+    for (size_t front = 0; front < queue.size(); ++front) {
+        const int at = queue[front];
+        path.resize(0);
+        for (int n = at; n >= 0; n = nodes[size_t(n)].parent)
+            path.append(nodes[size_t(n)].tile);
+        std::reverse(path.begin(), path.end());
+        for (qsizetype k = 0; k < path.size(); ++k)
+            position_on_path[path.at(k)->id] = k;
+        Tile* last = path.constLast();
+        const Tile* before_last = path.size() > 1 ? path.at(path.size() - 2) : nullptr;
 
         for (int slot = 0; slot < Tile::max_sides; ++slot) {
             Tile* next = last->neighbors[slot];
@@ -77,59 +119,65 @@ void RenderArea::Detect_path_loops_rooted_at_tile(Tile* root)
             if (!qualifies)
                 continue;
 
-            // Queue order, this path first. Record_loop_path never touches the queue,
-            // and it grows only after the scan.
-            const int holders = paths_holding[next->id];
-            int found = 0;
-            for (qsizetype r = 0; r < queue.size() && found < holders; ++r) {
-                const QList<Tile*>* other = queue.at(r);
-                const qsizetype b = other->indexOf(next);
-                if (b < 0)
-                    continue;
-                ++found;
-
-                auto* candidate = new QList<Tile*>;
-                qsizetype meeting = -1;  // position on this path
-                for (qsizetype k = b; k < other->size() && meeting < 0; ++k) {
-                    meeting = position_on_path[other->at(k)->id];
-                    if (meeting < 0)
-                        candidate->append(other->at(k));
-                }
-                if (meeting < 0) {
-                    // The other path's start is the root, which lies on this path,
-                    // so the backward walk always meets it.
-                    candidate->clear();
-                    for (qsizetype k = b; k >= 0 && meeting < 0; --k) {
-                        meeting = position_on_path[other->at(k)->id];
-                        if (meeting < 0)
-                            candidate->append(other->at(k));
-                    }
-                }
-                if (meeting >= 0)
-                    candidate->append(path->mid(meeting));
-
-                if (!Record_loop_path(candidate)) {
-                    if (debug_mode)
-                        Append_console_message(QStringLiteral("game_info_message"),
-                                               Loop_tile_ids(candidate));
-                    delete candidate;
-                }
+            const int holder = live_node[next->id];
+            if (holder < 0) {
+                // A tile already held closes loops instead of extending, so every
+                // path stays simple.
+                nodes.push_back({next, at, int(path.size()), 0});
+                ++nodes[size_t(at)].live_children;
+                live_node[next->id] = int(nodes.size() - 1);
+                queue.push_back(int(nodes.size() - 1));
+                continue;
             }
 
-            // A tile already on a queued path closes loops instead of extending, so
-            // every path stays simple.
-            if (found == 0) {
-                auto* extended = new QList<Tile*>(*path);
-                extended->append(next);
-                queue.append(extended);
-                hold(extended, 1);
+            // The candidate: N and its walk back to the meeting tile (nothing when N
+            // lies on P), then P from the meeting tile on. Hashed as it is walked; it
+            // is only built when it was not met before.
+            quint64 hash = 14695981039346656037ull;
+            const auto mix = [&hash](const Tile* tile) {
+                hash = (hash ^ quint64(tile->id)) * 1099511628211ull;
+            };
+            int meeting_node = holder;
+            while (position_on_path[nodes[size_t(meeting_node)].tile->id] < 0) {
+                mix(nodes[size_t(meeting_node)].tile);
+                meeting_node = nodes[size_t(meeting_node)].parent;
+            }
+            const qsizetype meeting = position_on_path[nodes[size_t(meeting_node)].tile->id];
+            for (qsizetype k = meeting; k < path.size(); ++k)
+                mix(path.at(k));
+
+            const Candidate current{holder, meeting_node, at};
+            bool met = false;
+            const auto same_hash = candidates_met.equal_range(hash);
+            for (auto other = same_hash.first; other != same_hash.second && !met; ++other) {
+                Candidate_tiles(*other, &other_tiles);
+                Candidate_tiles(current, &current_tiles);
+                met = other_tiles == current_tiles;
+            }
+            if (met)
+                continue;
+            candidates_met.insert(hash, current);
+
+            auto* loop = new QList<Tile*>;
+            Candidate_tiles(current, loop);
+            if (!Record_loop_path(loop)) {
+                if (debug_mode)
+                    Append_console_message(QStringLiteral("game_info_message"),
+                                           Loop_tile_ids(loop));
+                delete loop;
             }
         }
 
-        mark_path(path, false);
-        queue.removeFirst();
-        hold(path, -1);
-        delete path;
+        for (const Tile* tile : std::as_const(path))
+            position_on_path[tile->id] = -1;
+        // A path that did not extend leaves the queue and frees its tile, and so
+        // does every prefix that no queued path passes through any more.
+        for (int n = at; n >= 0 && nodes[size_t(n)].live_children == 0;) {
+            live_node[nodes[size_t(n)].tile->id] = -1;
+            n = nodes[size_t(n)].parent;
+            if (n >= 0)
+                --nodes[size_t(n)].live_children;
+        }
     }
 }
 
@@ -143,7 +191,7 @@ bool RenderArea::Record_loop_path(QList<Tile*>* loop)
     for (const Tile* tile : std::as_const(*loop))
         if (tile->state > TILE_FREE)
             ++mover_tiles;
-    const int shape = loop->first()->sides;
+    const int shape = loop->constFirst()->sides;
     if ((shape == SHAPE_HEX && mover_tiles < 2) || (shape == SHAPE_QUAD && mover_tiles < 3)
         || (shape == SHAPE_TRI && mover_tiles <= 6)) {
         if (debug_mode)
@@ -165,12 +213,13 @@ bool RenderArea::Record_loop_path(QList<Tile*>* loop)
     }
 
     // 3. Test fill. The piece lists are emptied first so that an earlier capture
-    // cannot leak into this test.
+    // cannot leak into this test. Emptied by resizing, which keeps the lists'
+    // memory for the next candidate.
     const int side = Determine_interior_of_path_loop(loop);
-    loop_unowned_tiles.clear();
-    loop_interior_tiles.clear();
+    loop_unowned_tiles.resize(0);
+    loop_interior_tiles.resize(0);
     for (QList<int>& ids : loop_piece_ids)
-        ids.clear();
+        ids.resize(0);
     Fill_interior_of_path_loop(loop, side, false);
 
     const int mover = player_to_move + 2;
@@ -200,10 +249,10 @@ bool RenderArea::Record_loop_path(QList<Tile*>* loop)
                 reason = QStringLiteral("=> Reject loop (contains more than 2 of opponent pieces):");
             Append_console_message(QStringLiteral("game_info_message"), reason);
         }
-        loop_unowned_tiles.clear();
-        loop_interior_tiles.clear();
+        loop_unowned_tiles.resize(0);
+        loop_interior_tiles.resize(0);
         for (QList<int>& ids : loop_piece_ids)
-            ids.clear();
+            ids.resize(0);
         return false;
     }
 
@@ -214,10 +263,10 @@ bool RenderArea::Record_loop_path(QList<Tile*>* loop)
     for (const Tile* tile : std::as_const(loop_unowned_tiles))
         ids.append(QString::number(tile->id));
     const QString key = QLatin1Char('(') + ids.join(QLatin1Char(',')) + QLatin1Char(')');
-    loop_unowned_tiles.clear();
-    loop_interior_tiles.clear();
+    loop_unowned_tiles.resize(0);
+    loop_interior_tiles.resize(0);
     for (QList<int>& piece_ids : loop_piece_ids)
-        piece_ids.clear();
+        piece_ids.resize(0);
 
     // 5. Half the perimeter: on a board ringed by neutral tiles a loop along the rim
     // could otherwise claim either half of the board.

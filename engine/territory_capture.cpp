@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -27,39 +28,56 @@ int Loop_owner(const QList<Tile*>* loop)
 
 int RenderArea::Determine_interior_of_path_loop(const QList<Tile*>* loop) const
 {
+    // The visit marks are 0 outside a flood, so they can count the distinct tiles on
+    // each side in one pass: 1 on the loop, 2 counted on the slot-after side, 4 on
+    // the slot-before side. Every mark set here is 0 again on return.
+    constexpr int on_loop = 1;
+    constexpr int after = 2;
+    constexpr int before = 4;
     const qsizetype n = loop->size();
-    QVector<const Tile*> on_loop(loop->cbegin(), loop->cend());
-    std::sort(on_loop.begin(), on_loop.end());
-    const auto is_on_loop = [&on_loop](const Tile* tile) {
-        return std::binary_search(on_loop.cbegin(), on_loop.cend(), tile);
-    };
+    for (Tile* tile : *loop)
+        tile->visited = on_loop;
 
-    // Only the number of distinct tiles on each side counts, so sorting them by
-    // address cannot make two clients disagree.
-    QVector<const Tile*> side_after;
-    QVector<const Tile*> side_before;
-    for (qsizetype k = 1; k <= n; ++k) {
+    int side = -1;
+    int after_count = 0;
+    int before_count = 0;
+    qsizetype steps = 0;
+    for (qsizetype k = 1; k <= n && side < 0; ++k, ++steps) {
         const Tile* prev = loop->at(k - 1);
         const Tile* cur = loop->at(k % n);
         const int c = prev->Get_index_of_neighbor(cur);
-        const Tile* a = prev->neighbors[prev->Circular_modulus(c, 1)];
-        const Tile* b = prev->neighbors[prev->Circular_modulus(c, -1)];
+        Tile* a = prev->neighbors[prev->Circular_modulus(c, 1)];
+        Tile* b = prev->neighbors[prev->Circular_modulus(c, -1)];
         // A missing neighbour means that side runs off the tiling: it is the outside.
         if (!a)
-            return 0;
-        if (!b)
-            return 1;
-        if (!is_on_loop(a))
-            side_after.append(a);
-        if (!is_on_loop(b))
-            side_before.append(b);
+            side = 0;
+        else if (!b)
+            side = 1;
+        if (side >= 0)
+            break;
+        if (!(a->visited & (on_loop | after))) {
+            a->visited |= after;
+            ++after_count;
+        }
+        if (!(b->visited & (on_loop | before))) {
+            b->visited |= before;
+            ++before_count;
+        }
     }
-    const auto distinct = [](QVector<const Tile*>* side) {
-        std::sort(side->begin(), side->end());
-        return std::unique(side->begin(), side->end()) - side->begin();
-    };
+
+    for (qsizetype k = 1; k <= steps; ++k) {
+        const Tile* prev = loop->at(k - 1);
+        const int c = prev->Get_index_of_neighbor(loop->at(k % n));
+        prev->neighbors[prev->Circular_modulus(c, 1)]->visited = 0;
+        prev->neighbors[prev->Circular_modulus(c, -1)]->visited = 0;
+    }
+    for (Tile* tile : *loop)
+        tile->visited = 0;
+
     // The interior is the side touching fewer tiles; a tie goes to the slot-after side.
-    return distinct(&side_after) <= distinct(&side_before) ? 1 : 0;
+    if (side < 0)
+        side = after_count <= before_count ? 1 : 0;
+    return side;
 }
 
 void RenderArea::Fill_interior_of_path_loop(QList<Tile*>* loop, int side, bool capture)
@@ -123,19 +141,22 @@ void Tile::Fill_interior_of_path_loop(bool capture, int owner, RenderArea* area)
         }
     };
 
-    QVector<Frame> stack;
+    // One stack for every flood of the thread: a loop test floods from many seeds,
+    // and each would otherwise allocate its own.
+    static thread_local std::vector<Frame> stack;
+    stack.clear();
     visit(this);
-    stack.append({this, 0});
-    while (!stack.isEmpty()) {
-        Frame& top = stack.last();
+    stack.push_back({this, 0});
+    while (!stack.empty()) {
+        Frame& top = stack.back();
         if (top.next_slot >= max_sides) {
-            stack.removeLast();
+            stack.pop_back();
             continue;
         }
         Tile* next = top.tile->neighbors[top.next_slot++];
         if (next && !next->visited) {
             visit(next);
-            stack.append({next, 0});
+            stack.push_back({next, 0});
         }
     }
 }

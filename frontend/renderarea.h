@@ -81,10 +81,11 @@ public:
     void Delete_board(BoardPiecesSpec* definition);
 
     // ---- Tiling growth (engine/tiling_growth.cpp) -------------------------------
-    // Largest tile limit a definition may ask for; a larger one comes from a damaged
-    // or absurd file and is refused before anything is grown. Dealing the pieces costs
-    // tiles x pieces, so at this bound a whole game start stays well under a second.
-    static constexpr int max_growth_tiles = 20000;
+    // Largest tile limit a definition may ask for; a larger one is refused before
+    // anything is grown. The loop search after a move grows about with the square of
+    // the board: at this bound the worst moves built for the benchmark take about a
+    // second in the GUI thread, at twice the bound several.
+    static constexpr int max_growth_tiles = 5000;
     bool Generate_tiling_and_player_pieces(bool animated);
     void Generate_tiling_outwards(bool in_thread);
     void Run_steps_after_growth(bool in_thread);

@@ -378,7 +378,7 @@ void TestBoardFile::damaged_definitions_grow_within_bounds_data()
     QTest::addRow("huge numbers: the growth refuses the tile count")
         << QByteArray("BOARD_BEGIN\nHuge END\n6,99999999999999999999,99999999999,1e999,"
                       "-99999999999,99999999999\n99999999999999999999,-1\n-1\n-1\n-1\n")
-        << QStringLiteral("^Board \" Huge\" asks for \\d+ tiles; at most 20000 can be grown\\.$");
+        << QStringLiteral("^Board \" Huge\" asks for \\d+ tiles; at most 5000 can be grown\\.$");
     QTest::addRow("negative counts: the centre alone holds no piece")
         << QByteArray("BOARD_BEGIN\nNegative END\n6,-5,-3,-1,-2,-7\n-1\n-1\n-1\n-1\n")
         << QStringLiteral("^Board \" Negative\" is too small to hold every piece around its "

@@ -215,7 +215,7 @@ void TestSavedGame::damaged_files_are_refused_data()
         << "its board has tile shape 5, but only 3, 4 and 6 can be grown";
     QTest::newRow("a board of more tiles than can be grown")
         << QByteArray(example_game).replace("6,1000", "6,2000000")
-        << "its board asks for 2000000 tiles, but at most 20000 can be grown";
+        << "its board asks for 2000000 tiles, but at most 5000 can be grown";
     QTest::newRow("four players") << board + "4\n-1" << "it is a game of 4 players, but a game has 2 or 3";
     QTest::newRow("one player") << board + "1\n-1" << "it is a game of 1 players, but a game has 2 or 3";
     QTest::newRow("no player count") << board + "two\n-1"
