@@ -3,20 +3,16 @@
 // however many are already there. Each row appends `lines` chat lines to a console
 // that already holds `before` lines; compare the cost per line across the rows.
 //
-// For instance: build/bench/bench_console, or one row alone:
-// build/bench/bench_console "chat_lines:1000 after 9000".
+// Run from the build directory (the boards file is found from there), for instance
+// bench/bench_console, or one row alone: bench/bench_console "chat_lines:1000 after 9000".
 #include <QtTest>
 
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QTextDocument>
 #include <QTextEdit>
 
-#include "frontend/mainwindow.h"
+#include "bench/offline_main_window.h"
 #include "frontend/renderarea.h"
-#include "tests/engine/game_fixture.h"
-#include "tests/frontend/private_stores.h"
 
 class BenchConsole : public QObject {
     Q_OBJECT
@@ -37,14 +33,8 @@ private slots:
 void BenchConsole::initTestCase()
 {
     Q_INIT_RESOURCE(quorbel);
-    Use_private_settings();
-    // The boards file is read from the working directory: the source tree's.
-    QDir::setCurrent(QFileInfo(QStringLiteral(__FILE__)).absoluteDir().filePath(".."));
-    window = new MainWindow;
+    window = offline_main_window::Open();
     area = window->GetRenderArea();
-    game_fixture::Stay_offline(*area);
-    window->resize(1400, 900);
-    window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
 }
 
@@ -80,7 +70,7 @@ void BenchConsole::chat_lines()
     QCoreApplication::processEvents();
     QElapsedTimer clock;
     clock.start();
-    // Once: a second run would find the console longer than the row says.
+    // Once per run of this function, whose setup above gives the console its length.
     QBENCHMARK_ONCE {
         Append_chat_lines(lines);
         // The view lays out and paints what it shows.

@@ -4,20 +4,16 @@
 // the event loop would hand them over. The event loop is blocked for all of it, so
 // each row should stay well under a second for 10,000 entries.
 //
-// For instance: build/bench/bench_lobby_tables, or one row alone:
-// build/bench/bench_lobby_tables players_list:10000.
+// Run from the build directory (the boards file is found from there), for instance
+// bench/bench_lobby_tables, or one row alone: bench/bench_lobby_tables players_list:10000.
 #include <QtTest>
 
-#include <QDir>
-#include <QFileInfo>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
 
-#include "frontend/mainwindow.h"
+#include "bench/offline_main_window.h"
 #include "frontend/renderarea.h"
-#include "tests/engine/game_fixture.h"
-#include "tests/frontend/private_stores.h"
 
 namespace {
 
@@ -69,19 +65,15 @@ private slots:
     void single_player_removes();
     void sought_games_list_data();
     void sought_games_list();
+    void emptying_a_sorted_players_list_data();
+    void emptying_a_sorted_players_list();
 };
 
 void BenchLobbyTables::initTestCase()
 {
     Q_INIT_RESOURCE(quorbel);
-    Use_private_settings();
-    // The boards file is read from the working directory: the source tree's.
-    QDir::setCurrent(QFileInfo(QStringLiteral(__FILE__)).absoluteDir().filePath(".."));
-    window = new MainWindow;
+    window = offline_main_window::Open();
     area = window->GetRenderArea();
-    game_fixture::Stay_offline(*area);
-    window->resize(1400, 900);
-    window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
 }
 
@@ -91,9 +83,11 @@ void BenchLobbyTables::cleanupTestCase()
     window = nullptr;
 }
 
-// The table in front, sorted by a column as a user may have left it.
+// The table in front, empty, and sorted by a column as a user may have left it.
 void BenchLobbyTables::Show_tab(QTableView* view, int sorted_column)
 {
+    area->Empty_sought_games_table();
+    area->Empty_players_table();
     area->lists_tab_widget->setCurrentWidget(view);
     view->sortByColumn(sorted_column, Qt::AscendingOrder);
     QCoreApplication::processEvents();
@@ -177,6 +171,25 @@ void BenchLobbyTables::sought_games_list()
         area->Handle_server_message(list);
     }
     QCOMPARE(area->sought_games_model->rowCount(), count);
+}
+
+void BenchLobbyTables::emptying_a_sorted_players_list_data()
+{
+    players_list_data();
+}
+
+void BenchLobbyTables::emptying_a_sorted_players_list()
+{
+    QFETCH(int, count);
+    const QString list = Players_list(count);
+    Show_tab(area->players_view, 0);
+    area->Handle_server_message(list);
+    // The user sorts the full table, then a new list begins.
+    area->players_view->sortByColumn(1, Qt::DescendingOrder);
+    QBENCHMARK_ONCE {
+        area->Handle_server_message(QStringLiteral("players_begin::"));
+    }
+    QCOMPARE(area->players_model->rowCount(), 0);
 }
 
 QTEST_MAIN(BenchLobbyTables)

@@ -6,7 +6,9 @@
 // Assumption to keep in mind: the row hashes must name the row that shows each
 // entry at every moment, also after the user sorted a table. A sort moves rows
 // without telling us, so each model's layout change re-reads the recorded rows
-// through persistent indexes taken just before it.
+// through persistent indexes taken just before it. Rows go into a model whole, one
+// insertion each, so that only a sort changes a layout: a cell set into a model
+// changes its layout, and the re-reading would run over every row for each cell.
 #include "frontend/renderarea.h"
 
 #include <QIcon>
@@ -71,10 +73,8 @@ void Remove_row(QHash<int, QString>* texts, QHash<int, int>* rows, QStandardItem
             --it.value();
 }
 
-// Records an entry and shows its cells in the row after the last. The row goes in
-// whole: a model announces a new layout for every cell set into it, and the views
-// and the row records would redo their work over every row for each cell. An id
-// already listed is replaced, so that a table always shows what its adds and
+// Records an entry and shows its cells, built whole, in the row after the last. An
+// id already listed is replaced, so that a table always shows what its adds and
 // removals leave. Without a table only the text is kept (the departure check reads
 // it).
 void Add_row(QHash<int, QString>* texts, QHash<int, int>* rows, QStandardItemModel* model,

@@ -82,6 +82,21 @@ private:
     QStandardItemModel* active = nullptr;
     QStandardItemModel* players = nullptr;
 
+    // One table by its name in the data tables: its model and its two records.
+    struct Table {
+        QStandardItemModel* model;
+        const QHash<int, QString>& texts;
+        const QHash<int, int>& rows;
+    };
+    Table Table_named(const QString& table) const
+    {
+        if (table == "players")
+            return {players, area->player_texts, area->player_rows};
+        if (table == "sought")
+            return {sought, area->sought_game_texts, area->sought_game_rows};
+        return {active, area->active_game_texts, area->active_game_rows};
+    }
+
 private slots:
     void init()
     {
@@ -338,7 +353,7 @@ private slots:
         QFETCH(int, clicks);
         QFETCH(int, removed);
         const bool is_players = table == "players";
-        QStandardItemModel* model = is_players ? players : table == "sought" ? sought : active;
+        const auto& [model, texts, rows] = Table_named(table);
         // Four entries in an order that no sort keeps.
         const QStringList names{"Cyd", "Ann", "Dan", "Bob"};
         const QStringList seconds{"120", "600", "60", "300"};
@@ -371,12 +386,6 @@ private slots:
             after << model->item(row, 0)->text();
         QVERIFY2(before != after, "the sort should have moved rows");
 
-        const QHash<int, QString>& texts = is_players ? area->player_texts
-                                           : table == "sought" ? area->sought_game_texts
-                                                               : area->active_game_texts;
-        const QHash<int, int>& rows = is_players ? area->player_rows
-                                      : table == "sought" ? area->sought_game_rows
-                                                          : area->active_game_rows;
         const int first_cell_field = is_players ? 2 : 0;
         const auto first_cell_of = [is_players](const QString& field) {
             return is_players ? field : Minutes_cell(field);
@@ -435,13 +444,7 @@ private slots:
         QFETCH(QString, table);
         QFETCH(QString, steps);
         const bool is_players = table == "players";
-        QStandardItemModel* model = is_players ? players : table == "sought" ? sought : active;
-        const QHash<int, QString>& texts = is_players ? area->player_texts
-                                           : table == "sought" ? area->sought_game_texts
-                                                               : area->active_game_texts;
-        const QHash<int, int>& rows = is_players ? area->player_rows
-                                      : table == "sought" ? area->sought_game_rows
-                                                          : area->active_game_rows;
+        const auto& [model, texts, rows] = Table_named(table);
         // The entries the steps leave, each with the cell that names it.
         QMap<int, QString> listed;
         const int naming_column = is_players ? 0 : 5;
