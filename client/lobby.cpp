@@ -6,13 +6,17 @@
 // Assumption to keep in mind: the row hashes must name the row that shows each
 // entry at every moment, also after the user sorted a table. A sort moves rows
 // without telling us, so each model's layout change re-reads the recorded rows
-// through persistent indexes taken just before it.
+// through persistent indexes taken just before it. Rows go into a model whole, one
+// insertion each, so that only a sort changes a layout: a cell set into a model
+// changes its layout, and the re-reading would run over every row for each cell.
 #include "frontend/renderarea.h"
 
 #include <QIcon>
 #include <QPersistentModelIndex>
 #include <QStandardItemModel>
 #include <QStringList>
+
+#include <functional>
 
 namespace {
 
@@ -56,11 +60,11 @@ QString Shape_word(const QString& board_name)
 void Remove_row(QHash<int, QString>* texts, QHash<int, int>* rows, QStandardItemModel* model,
                 int id)
 {
+    texts->remove(id);
     const auto found = rows->constFind(id);
     if (found == rows->constEnd())
         return;
     const int row = found.value();
-    texts->remove(id);
     rows->erase(found);
     if (model && row >= 0 && row < model->rowCount())
         model->removeRow(row);
@@ -69,18 +73,95 @@ void Remove_row(QHash<int, QString>* texts, QHash<int, int>* rows, QStandardItem
             --it.value();
 }
 
-// Records a new entry and gives the row that will show it: the row after the
-// last. An id already listed is recorded anew; its earlier row stays in the table.
-// -1 without a table, where only the text is kept (the departure check reads it).
-int New_row(QHash<int, QString>* texts, QHash<int, int>* rows, QStandardItemModel* model,
-            int id, const QString& text)
+// Records an entry and shows its cells, built whole, in the row after the last. An
+// id already listed is replaced, so that a table always shows what its adds and
+// removals leave. Without a table only the text is kept (the departure check reads
+// it).
+void Add_row(QHash<int, QString>* texts, QHash<int, int>* rows, QStandardItemModel* model,
+             int id, const QString& text, const std::function<QList<QStandardItem*>()>& cells)
 {
+    Remove_row(texts, rows, model, id);
     texts->insert(id, text);
     if (!model)
-        return -1;
-    const int row = model->rowCount();
-    rows->insert(id, row);
-    return row;
+        return;
+    rows->insert(id, model->rowCount());
+    model->appendRow(cells());
+}
+
+// Puts a cell into a row being built; a later field for the same column replaces
+// the earlier cell (a first player's cell replaces the creator's id).
+void Put_cell(QList<QStandardItem*>* cells, int column, QStandardItem* item)
+{
+    if (cells->size() <= column)
+        cells->resize(column + 1, nullptr);
+    delete (*cells)[column];
+    (*cells)[column] = item;
+}
+
+// The cells of a game text's row.
+QList<QStandardItem*> Game_cells(const RenderArea& area, bool sought, int id,
+                                 const QString& text)
+{
+    // In the sought-games table only the join cells name the game.
+    const int cell_id = sought ? 0 : id;
+    const QStringList fields = text.split(QLatin1Char(','));
+    QList<QStandardItem*> cells;
+    int players = 0;
+    int creator = 0;
+    QString name;
+    for (int f = 0; f < fields.size() && f < RenderArea::max_lobby_columns; ++f) {
+        const QString& field = fields[f];
+        if (f == 0) {
+            Put_cell(&cells, 0, New_cell(QString::number(field.toInt() / 60)
+                                             + QStringLiteral(" minutes"), cell_id));
+        } else if (f == 2) {
+            // A board the boards file does not hold shows as unknown; no shape word.
+            const BoardPiecesSpec* board = area.Listed_board(qint64(field.toInt()) + 1);
+            Put_cell(&cells, 1, New_cell(board ? Shape_word(board->name) : QString(), cell_id));
+            Put_cell(&cells, 2, New_cell(board ? board->name : RenderArea::tr("Unknown board"),
+                                         cell_id));
+        } else if (f >= 3 && f <= 5) {
+            Put_cell(&cells, f, New_cell(field, cell_id));
+            if (f == 4)
+                players = field.toInt();
+            else if (f == 5)
+                creator = field.toInt();
+        } else if (f > first_player_field && f < first_player_field + 3 * fields_per_player) {
+            const int place = (f - first_player_field) % fields_per_player;
+            const int seat = (f - first_player_field) / fields_per_player;
+            if (place == 1)
+                name = field;
+            else if (place == 2)
+                Put_cell(&cells, first_player_column + seat,
+                         New_cell(name + QStringLiteral(" (") + field + QLatin1Char(')'),
+                                  cell_id));
+        } else if (f >= first_player_field + 3 * fields_per_player) {
+            Put_cell(&cells, f, New_cell(field, cell_id));
+        }
+    }
+
+    // The seats still free offer joining, except in the player's own game.
+    const QString join = creator == area.player_id ? waiting_text : join_text;
+    int n = int(fields.size());
+    if (n < 10) {
+        QStandardItem* cell = New_join_cell(join, id, 1);
+        cell->setIcon(area.Icon(QStringLiteral(":/images/quorbel.png")));
+        Put_cell(&cells, 6, cell);
+        n += 2;
+    }
+    if (n <= 12)
+        Put_cell(&cells, 7, New_join_cell(players > 2 ? join : no_seat_text, id, 2));
+    return cells;
+}
+
+// The cells of a player text's row: fields 0 and 1 are the key and the id, the
+// cells follow.
+QList<QStandardItem*> Player_cells(const QStringList& fields, int id)
+{
+    QList<QStandardItem*> cells;
+    for (int f = 2; f < fields.size() && f - 2 < RenderArea::max_lobby_columns; ++f)
+        cells << New_cell(fields[f], id);
+    return cells;
 }
 
 // The lobby's requests wait while a game is being played; the user is told so.
@@ -154,58 +235,10 @@ void RenderArea::Add_remove_game(bool add, bool sought, int id, const QString& t
         Remove_row(&texts, &rows, model, id);
         return;
     }
-    const int row = New_row(&texts, &rows, model, id, text);
-    if (row < 0)
-        return;
-    Follow_lobby_sorting(model);
-
-    // In the sought-games table only the join cells name the game.
-    const int cell_id = sought ? 0 : id;
-    const QStringList fields = text.split(QLatin1Char(','));
-    int players = 0;
-    int creator = 0;
-    QString name;
-    for (int f = 0; f < fields.size() && f < max_lobby_columns; ++f) {
-        const QString& field = fields[f];
-        if (f == 0) {
-            model->setItem(row, 0, New_cell(QString::number(field.toInt() / 60)
-                                                + QStringLiteral(" minutes"), cell_id));
-        } else if (f == 2) {
-            // A board the boards file does not hold shows as unknown; no shape word.
-            const BoardPiecesSpec* board = Listed_board(qint64(field.toInt()) + 1);
-            model->setItem(row, 1, New_cell(board ? Shape_word(board->name) : QString(), cell_id));
-            model->setItem(row, 2, New_cell(board ? board->name : tr("Unknown board"), cell_id));
-        } else if (f >= 3 && f <= 5) {
-            model->setItem(row, f, New_cell(field, cell_id));
-            if (f == 4)
-                players = field.toInt();
-            else if (f == 5)
-                creator = field.toInt();
-        } else if (f > first_player_field && f < first_player_field + 3 * fields_per_player) {
-            const int place = (f - first_player_field) % fields_per_player;
-            const int seat = (f - first_player_field) / fields_per_player;
-            if (place == 1)
-                name = field;
-            else if (place == 2)
-                model->setItem(row, first_player_column + seat,
-                               New_cell(name + QStringLiteral(" (") + field + QLatin1Char(')'),
-                                        cell_id));
-        } else if (f >= first_player_field + 3 * fields_per_player) {
-            model->setItem(row, f, New_cell(field, cell_id));
-        }
-    }
-
-    // The seats still free offer joining, except in the player's own game.
-    const QString join = creator == player_id ? waiting_text : join_text;
-    int n = int(fields.size());
-    if (n < 10) {
-        QStandardItem* cell = New_join_cell(join, id, 1);
-        cell->setIcon(QIcon(QStringLiteral(":/images/quorbel.png")));
-        model->setItem(row, 6, cell);
-        n += 2;
-    }
-    if (n <= 12)
-        model->setItem(row, 7, New_join_cell(players > 2 ? join : no_seat_text, id, 2));
+    if (model)
+        Follow_lobby_sorting(model);
+    Add_row(&texts, &rows, model, id, text,
+            [this, sought, id, &text] { return Game_cells(*this, sought, id, text); });
 }
 
 void RenderArea::Add_remove_player(bool add, int key, int id, const QString& text)
@@ -214,14 +247,15 @@ void RenderArea::Add_remove_player(bool add, int key, int id, const QString& tex
         Remove_row(&player_texts, &player_rows, players_model, key);
         return;
     }
-    const int row = New_row(&player_texts, &player_rows, players_model, key, text);
-    if (row < 0)
-        return;
-    Follow_lobby_sorting(players_model);
-    // Fields 0 and 1 are the key and the id; the cells follow.
+    // A text without a cell would be a row record without a row, and removals by it
+    // would take other players' rows.
     const QStringList fields = text.split(QLatin1Char(','));
-    for (int f = 2; f < fields.size() && f - 2 < max_lobby_columns; ++f)
-        players_model->setItem(row, f - 2, New_cell(fields[f], id));
+    if (fields.size() < 3)
+        return;
+    if (players_model)
+        Follow_lobby_sorting(players_model);
+    Add_row(&player_texts, &player_rows, players_model, key, text,
+            [&fields, id] { return Player_cells(fields, id); });
 }
 
 void RenderArea::Sought_game_selected(int id, int seat)

@@ -3,6 +3,7 @@
 // from the server or from other players.
 #include "frontend/renderarea.h"
 
+#include <QTextCursor>
 #include <QTextEdit>
 
 namespace {
@@ -32,9 +33,14 @@ void RenderArea::Append_console_message(const QString& kind, const QString& text
     const QString opening = Opening_tag_of_kind(kind);
     if (opening.isEmpty())
         return;
-    // At the view's insertion point, not at the end: a click into the console
-    // moves where later lines go, and the view is not scrolled.
-    console->insertHtml(opening + text.toHtmlEscaped() + QStringLiteral("</font><br>"));
+    // Each line is a block of its own: lines kept as line breaks inside one block
+    // would make the view lay out every earlier line again for each new one.
+    // At the view's insertion point, not at the end: a click into the console moves
+    // where later lines go. A copy of the view's cursor writes, so the view's own
+    // cursor moves on past the line without scrolling the view.
+    QTextCursor cursor = console->textCursor();
+    cursor.insertHtml(opening + text.toHtmlEscaped() + QStringLiteral("</font>"));
+    cursor.insertBlock();
 }
 
 void RenderArea::Display_game_results_except_rank()

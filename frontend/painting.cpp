@@ -73,10 +73,25 @@ void RenderArea::paintEvent(QPaintEvent* /*event*/)
 void RenderArea::Draw_icon(QPainter* painter, QPoint top_left, int side,
                            const QString& resource) const
 {
-    // Loaded and scaled on every paint: the icons are small and Qt caches the pixmaps.
-    const QPixmap pixmap = QIcon(resource).pixmap(QSize(side, side), devicePixelRatioF());
+    const QPixmap pixmap = Icon_pixmap(resource, side);
     if (!pixmap.isNull())
         painter->drawPixmap(top_left, pixmap);
+}
+
+QIcon RenderArea::Icon(const QString& resource) const
+{
+    // One icon per image for the widget's life: the icon keeps its scaled pixmap, so
+    // a paint neither reads and scales the image again nor adds another copy of it to
+    // the pixmap cache, as a new icon on every paint would.
+    auto icon = icons.constFind(resource);
+    if (icon == icons.constEnd())
+        icon = icons.insert(resource, QIcon(resource));
+    return *icon;
+}
+
+QPixmap RenderArea::Icon_pixmap(const QString& resource, int side) const
+{
+    return Icon(resource).pixmap(QSize(side, side), devicePixelRatioF());
 }
 
 bool RenderArea::Seat_is_highlighted(int seat) const

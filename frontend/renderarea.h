@@ -13,6 +13,7 @@
 #include <QColor>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QIcon>
 #include <QList>
 #include <QMultiMap>
 #include <QPair>
@@ -191,6 +192,10 @@ public:
     void Paint_board_tiles(QPainter* painter) const;
     void Paint_partition_tree(const TilingPartitionTree* node, int depth, QPainter* painter) const;
     void Draw_icon(QPainter* painter, QPoint top_left, int side, const QString& resource) const;
+    // One icon per image, made on first use, and its pixmap at `side` pixels.
+    QIcon Icon(const QString& resource) const;
+    QPixmap Icon_pixmap(const QString& resource, int side) const;
+    mutable QHash<QString, QIcon> icons;
     bool Seat_is_highlighted(int seat) const;
     QColor Seat_light_color(int seat) const;
     // Writes the scroll flags and arrow rectangles that the mouse handling reads.

@@ -82,6 +82,21 @@ private:
     QStandardItemModel* active = nullptr;
     QStandardItemModel* players = nullptr;
 
+    // One table by its name in the data tables: its model and its two records.
+    struct Table {
+        QStandardItemModel* model;
+        const QHash<int, QString>& texts;
+        const QHash<int, int>& rows;
+    };
+    Table Table_named(const QString& table) const
+    {
+        if (table == "players")
+            return {players, area->player_texts, area->player_rows};
+        if (table == "sought")
+            return {sought, area->sought_game_texts, area->sought_game_rows};
+        return {active, area->active_game_texts, area->active_game_rows};
+    }
+
 private slots:
     void init()
     {
@@ -245,7 +260,6 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("cells");
         QTest::newRow("key 7, player 42, Ann") << "7,42,Ann,1500,yes" << QStringList{"Ann", "1500", "yes"};
-        QTest::newRow("a text of two fields has no cell") << "7,42" << QStringList{};
         QTest::newRow("empty fields are cells too") << "7,42,,1500," << QStringList{"", "1500", ""};
     }
     void a_player_text_becomes_a_row()
@@ -339,7 +353,7 @@ private slots:
         QFETCH(int, clicks);
         QFETCH(int, removed);
         const bool is_players = table == "players";
-        QStandardItemModel* model = is_players ? players : table == "sought" ? sought : active;
+        const auto& [model, texts, rows] = Table_named(table);
         // Four entries in an order that no sort keeps.
         const QStringList names{"Cyd", "Ann", "Dan", "Bob"};
         const QStringList seconds{"120", "600", "60", "300"};
@@ -372,12 +386,6 @@ private slots:
             after << model->item(row, 0)->text();
         QVERIFY2(before != after, "the sort should have moved rows");
 
-        const QHash<int, QString>& texts = is_players ? area->player_texts
-                                           : table == "sought" ? area->sought_game_texts
-                                                               : area->active_game_texts;
-        const QHash<int, int>& rows = is_players ? area->player_rows
-                                      : table == "sought" ? area->sought_game_rows
-                                                          : area->active_game_rows;
         const int first_cell_field = is_players ? 2 : 0;
         const auto first_cell_of = [is_players](const QString& field) {
             return is_players ? field : Minutes_cell(field);
@@ -409,17 +417,82 @@ private slots:
         QCOMPARE(model->rowCount(), 0);
     }
 
-    void an_id_listed_again_is_recorded_anew()
+    // Each step adds (+) or removes (-) an entry; "+7s" adds a player text of two
+    // fields, "+7e" an empty one. Every add gives its entry a new version, shown in
+    // a cell, so a table that kept an earlier row shows it.
+    void the_tables_match_their_adds_and_removes_data()
     {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("steps");
+        for (const QString table : {"sought", "active", "players"}) {
+            QTest::addRow("%s: an entry added again replaces its row", qPrintable(table))
+                << table << "+1 +2 +1";
+            QTest::addRow("%s: an entry added twice goes with one removal", qPrintable(table))
+                << table << "+1 +1 -1";
+            QTest::addRow("%s: added again, then the others removed", qPrintable(table))
+                << table << "+1 +2 +3 +2 -3 -1 +4 -2";
+        }
+        QTest::newRow("players: a text of two fields is skipped") << "players" << "+7s";
+        QTest::newRow("players: an empty text is skipped") << "players" << "+7e";
+        QTest::newRow("players: a skipped text leaves the next player's row")
+            << "players" << "+7s +8 -7 +9";
+        QTest::newRow("players: a skipped text does not replace a listed player")
+            << "players" << "+7 +7s +8 -8";
+    }
+    void the_tables_match_their_adds_and_removes()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, steps);
+        const bool is_players = table == "players";
+        const auto& [model, texts, rows] = Table_named(table);
+        // The entries the steps leave, each with the cell that names it.
+        QMap<int, QString> listed;
+        const int naming_column = is_players ? 0 : 5;
+        int version = 0;
+        for (const QString& step : steps.split(' ')) {
+            const bool add = step.startsWith('+');
+            const bool full = !step.endsWith('s') && !step.endsWith('e');
+            const int id = step.mid(1, full ? -1 : step.size() - 2).toInt();
+            const QString name = QString("P%1v%2").arg(id).arg(++version);
+            QString text;
+            if (!full)
+                text = step.endsWith('s') ? QString("%1,%2").arg(id).arg(100 + id) : QString();
+            else if (is_players)
+                text = QString("%1,%2,%3,1500,yes").arg(id).arg(100 + id).arg(name);
+            else
+                text = QString("300,x,0,1400,2,7,7,%1,1500").arg(name);
+            if (is_players)
+                area->Add_remove_player(add, id, 100 + id, text);
+            else
+                area->Add_remove_game(add, table == "sought", id, text);
+            if (!add)
+                listed.remove(id);
+            else if (full)
+                listed.insert(id, is_players ? name : name + " (1500)");
+
+            QCOMPARE(model->rowCount(), int(listed.size()));
+            QCOMPARE(rows.size(), listed.size());
+            QCOMPARE(texts.size(), listed.size());
+            for (auto it = listed.cbegin(); it != listed.cend(); ++it) {
+                QVERIFY2(rows.contains(it.key()), qPrintable(step));
+                const QStandardItem* cell = model->item(rows.value(it.key()), naming_column);
+                QVERIFY2(cell && cell->text() == it.value(), qPrintable(step));
+            }
+        }
+    }
+
+    void without_a_table_the_texts_follow_adds_and_removes()
+    {
+        area->sought_games_model = nullptr;
+        area->players_model = nullptr;
         area->Add_remove_game(true, true, 1, "60,x,0,1400,2,7,7,Bob,1500");
-        area->Add_remove_game(true, true, 1, "120,x,0,1400,2,7,7,Cyd,1500");
-        QCOMPARE(sought->rowCount(), 2);
-        QCOMPARE(area->sought_game_rows.value(1), 1);
-        QCOMPARE(area->sought_game_texts.value(1), QString("120,x,0,1400,2,7,7,Cyd,1500"));
-        // Its removal takes the row recorded last.
+        area->Add_remove_player(true, 7, 42, "7,42,Ann,1500,yes");
+        QCOMPARE(area->sought_game_texts.size(), 1);
+        QCOMPARE(area->player_texts.size(), 1);
         area->Add_remove_game(false, true, 1, QString());
-        QCOMPARE(sought->rowCount(), 1);
-        QCOMPARE(sought->item(0, 0)->text(), QString("1 minutes"));
+        area->Add_remove_player(false, 7, 0, QString());
+        QVERIFY(area->sought_game_texts.isEmpty() && area->player_texts.isEmpty());
+        QVERIFY(area->sought_game_rows.isEmpty() && area->player_rows.isEmpty());
     }
 
     void the_cells_are_not_editable()

@@ -2,11 +2,13 @@
 // kind, and the blocks that open and close a game, offline and online.
 #include <QtTest>
 
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
 
 #include "frontend/renderarea.h"
+#include "tests/engine/game_fixture.h"
 
 namespace {
 
@@ -43,6 +45,9 @@ private slots:
     void empty_text_is_a_bare_line_break();
     void markup_in_chat_shows_as_typed();
     void line_goes_where_the_user_clicked();
+    void each_line_is_a_block_of_its_own();
+    void lines_are_as_high_as_line_breaks_made_them();
+    void the_view_is_not_scrolled();
     void without_a_console_nothing_happens();
     void result_block_offline();
     void result_block_online_with_a_tie_of_three();
@@ -156,6 +161,49 @@ void TestConsole::line_goes_where_the_user_clicked()
     console->setTextCursor(cursor);
     area->Append_console_message(QStringLiteral("server_message"), QStringLiteral("zero"));
     QCOMPARE(Lines(), (QStringList{"zero", "one", "two"}));
+}
+
+void TestConsole::each_line_is_a_block_of_its_own()
+{
+    // A new line then lays out alone, whatever the console already holds.
+    area->Append_console_message(QStringLiteral("server_message"), QStringLiteral("one"));
+    area->Append_console_message(QStringLiteral("chat_message"), QString());
+    area->Append_console_message(QStringLiteral("game_info_message"), QStringLiteral("three"));
+    const QTextDocument* document = console->document();
+    QStringList blocks;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+        blocks << block.text();
+    // The insertion point waits in an empty block after the last line.
+    QCOMPARE(blocks, (QStringList{"one", "", "three", ""}));
+    QCOMPARE(console->textCursor().position(), document->lastBlock().position());
+}
+
+void TestConsole::lines_are_as_high_as_line_breaks_made_them()
+{
+    // The same lines as line breaks inside one paragraph, in a view of the same width.
+    QTextEdit line_breaks;
+    line_breaks.resize(300, 200);
+    console->resize(300, 200);
+    const QString long_line = QStringLiteral("a line long enough to wrap ").repeated(4);
+    for (const QString& line : {QStringLiteral("one"), long_line, QString(), QStringLiteral("four")}) {
+        area->Append_console_message(QStringLiteral("chat_message"), line);
+        line_breaks.insertHtml(QStringLiteral("<font color=blue>") + line.toHtmlEscaped() +
+                               QStringLiteral("</font><br>"));
+    }
+    QCOMPARE(console->document()->size(), line_breaks.document()->size());
+}
+
+void TestConsole::the_view_is_not_scrolled()
+{
+    game_fixture::Stay_offline(*area);
+    console->resize(300, 120);
+    console->show();
+    QVERIFY(QTest::qWaitForWindowExposed(console));
+    for (int line = 0; line < 100; ++line)
+        area->Append_console_message(QStringLiteral("chat_message"), QString::number(line));
+    QCoreApplication::processEvents();
+    QVERIFY(console->verticalScrollBar()->maximum() > 0);
+    QCOMPARE(console->verticalScrollBar()->value(), 0);
 }
 
 void TestConsole::without_a_console_nothing_happens()
