@@ -38,6 +38,9 @@ private:
 
     // sessions and framing (server.cpp)
     void Accept_connections();
+    const char* Connection_refusal(const QHostAddress& address) const;
+    void Pause_accepting();
+    void Check_slow_senders();
     void Handle_message(Session* session, const QString& text);
     void Close_session(Session* session, bool flush);
     void Ignore(Session* session, const QString& command, const char* reason);
@@ -69,6 +72,8 @@ private:
     void Handle_player_move(Session* session, const protocol::Message& message);
     void Handle_observe(Session* session, const protocol::Message& message);
     void Handle_chat(Session* session, const protocol::Message& message);
+    // The sessions of a game's players (in seat order) and of its observers.
+    QList<Session*> Audience(const Game& game, bool players, bool observers) const;
     void Relay(Game* game, const QString& message, int except_key);
     void Make_move(Game* game, Move_kind kind, const QString& message, int except_key);
     void Pass_departed_seats(Game* game);
@@ -115,6 +120,10 @@ private:
     qint64 ignored_total_ = 0;
     QTimer probe_timer_;
     QTimer inactivity_timer_;
+    // connection limits (server.cpp)
+    QHash<QHostAddress, int> connections_by_address_;
+    qint64 refused_connections_ = 0;
+    QTimer slow_sender_timer_;
 };
 
 // A field as a whole decimal number, for requests where a wrong number must be
