@@ -5,21 +5,45 @@ namespace protocol {
 
 Message Split_message(const QString& text)
 {
+    // Found, not split: a text of many separators costs one pass over it and
+    // nothing more.
     static const QString separator = QStringLiteral("::");
     Message message;
-    const QStringList parts = text.split(separator, Qt::KeepEmptyParts);
-    if (parts.size() < 2)
+    const qsizetype first = text.indexOf(separator);
+    if (first < 0)
         return message;
+    const qsizetype start = first + separator.size();
+    const qsizetype second = text.indexOf(separator, start);
     message.valid = true;
-    message.command = parts[0];
-    message.arguments = parts[1];
-    message.dropped_text = parts.size() > 2;
+    message.command = text.left(first);
+    message.arguments = text.mid(start, second < 0 ? -1 : second - start);
+    message.dropped_text = second >= 0;
     return message;
 }
 
 QStringList Fields(const QString& arguments)
 {
     return arguments.split(QLatin1Char(','), Qt::KeepEmptyParts);
+}
+
+QStringList Fields(const QString& arguments, int most)
+{
+    QStringList fields;
+    qsizetype start = 0;
+    while (fields.size() < most - 1) {
+        const qsizetype comma = arguments.indexOf(QLatin1Char(','), start);
+        if (comma < 0)
+            break;
+        fields << arguments.mid(start, comma - start);
+        start = comma + 1;
+    }
+    fields << arguments.mid(start);
+    return fields;
+}
+
+QString First_field(const QString& arguments)
+{
+    return arguments.left(arguments.indexOf(QLatin1Char(',')));
 }
 
 int Number(const QString& field)

@@ -20,6 +20,12 @@ Message Split_message(const QString& text);
 
 // The fields of an argument text, empty ones kept: "" gives one empty field.
 QStringList Fields(const QString& arguments);
+// At most `most` fields (at least 1): the last keeps the rest of the text, commas
+// and all, so a reader of a few fields never splits a long text, and one that
+// needs exactly n fields asks for n + 1 to see that there are more.
+QStringList Fields(const QString& arguments, int most);
+// The first field alone, without splitting the rest.
+QString First_field(const QString& arguments);
 
 // A field read as a number; text that is not a decimal number reads as 0.
 int Number(const QString& field);

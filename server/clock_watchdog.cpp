@@ -69,7 +69,7 @@ void Server::Watchdog_fired(int game_id)
 void Server::Handle_clock_expired(Session* session, const protocol::Message& message)
 {
     int id = 0;
-    Game* game = Parse_number(protocol::Fields(message.arguments)[0], &id) ? Active_game_of(session, id) : nullptr;
+    Game* game = Parse_number(protocol::First_field(message.arguments), &id) ? Active_game_of(session, id) : nullptr;
     if (!game || game->ended || game->Seat_of_session(session->key()) != game->to_move) {
         Ignore(session, message.command, "not the seat to move of a game in play");
         return;

@@ -15,7 +15,7 @@ constexpr int max_score = 10000000;
 
 void Server::Handle_player_score(Session* session, const protocol::Message& message)
 {
-    const QStringList fields = protocol::Fields(message.arguments);
+    const QStringList fields = protocol::Fields(message.arguments, 3);
     int id = 0, score = 0;
     Game* game = fields.size() >= 2 && Parse_number(fields[0], &id) ? Active_game_of(session, id) : nullptr;
     const int seat = game ? game->Seat_of_session(session->key()) : -1;
@@ -154,17 +154,14 @@ void Server::Drop_game(int game_id)
 void Server::Handle_game_aborted(Session* session, const protocol::Message& message)
 {
     int id = 0;
-    Game* game = Parse_number(protocol::Fields(message.arguments)[0], &id) ? Active_game_of(session, id) : nullptr;
+    Game* game = Parse_number(protocol::First_field(message.arguments), &id) ? Active_game_of(session, id) : nullptr;
     if (!game || game->ended || game->moves.size() > game->players) {
         Ignore(session, message.command, "no abort of a game in play on its first moves");
         return;
     }
     qInfo("game %d: aborted", game->id);
+    const QList<Session*> players = Audience(*game, true, false);
     Relay(game, QStringLiteral("game_aborted::%1").arg(game->id), session->key());
-    QList<Session*> players;
-    for (const Game_seat& seat : game->seats)
-        if (Session* s = Session_by_key(seat.session_key))
-            players << s;
     Drop_game(id);
     for (Session* s : players)
         Push_player_update(s);

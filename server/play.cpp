@@ -10,6 +10,33 @@ namespace {
 // The numbers of a piece move are indexes into the clients' boards and catalogues;
 // no board comes near this bound.
 constexpr int max_move_number = 1000000;
+// Fields of a piece move: the kind, the seat and four numbers.
+constexpr int piece_move_fields = 6;
+// A chat line is one line of the console: no one types more, and a longer one
+// only fills the other players' send queues.
+constexpr int max_chat_length = 1000;
+
+// The chat text as it is passed on: without control characters and line or
+// paragraph separators, so that no one can make a line that looks like another
+// player's, and at most max_chat_length characters, never ending inside a pair
+// of surrogates.
+QString Chat_text(const QString& typed, bool* shortened)
+{
+    QString text;
+    text.reserve(qMin<qsizetype>(typed.size(), max_chat_length));
+    for (const QChar c : typed) {
+        const QChar::Category category = c.category();
+        if (category != QChar::Other_Control && category != QChar::Separator_Line
+            && category != QChar::Separator_Paragraph)
+            text += c;
+        if (text.size() > max_chat_length)
+            break;
+    }
+    *shortened = text.size() > max_chat_length;
+    if (*shortened)
+        text.truncate(text[max_chat_length].isLowSurrogate() ? max_chat_length - 1 : max_chat_length);
+    return text;
+}
 
 bool Move_kind_of(const QString& word, Move_kind* kind)
 {
@@ -30,9 +57,11 @@ bool Move_kind_of(const QString& word, Move_kind* kind)
 
 void Server::Handle_player_move(Session* session, const protocol::Message& message)
 {
-    const QStringList parts = message.arguments.split(QLatin1Char('='));
+    // "id=fields"; text after a second "=" is not read.
+    const QString& arguments = message.arguments;
+    const qsizetype equals = arguments.indexOf(QLatin1Char('='));
     int id = 0;
-    if (parts.size() < 2 || !Parse_number(parts[0], &id)) {
+    if (equals < 0 || !Parse_number(arguments.left(equals), &id)) {
         Ignore(session, message.command, "no game id");
         return;
     }
@@ -45,13 +74,16 @@ void Server::Handle_player_move(Session* session, const protocol::Message& messa
         Ignore(session, message.command, "not this session's turn");
         return;
     }
-    const QStringList fields = protocol::Fields(parts[1]);
+    const qsizetype next_equals = arguments.indexOf(QLatin1Char('='), equals + 1);
+    // One field more than a move reads holds whatever follows, unread.
+    const QStringList fields = protocol::Fields(
+        arguments.mid(equals + 1, next_equals < 0 ? -1 : next_equals - equals - 1), piece_move_fields + 1);
     Move_kind kind;
     if (!Move_kind_of(fields[0], &kind)) {
         Ignore(session, message.command, "unknown move");
         return;
     }
-    const int needed = kind == Move_kind::Piece ? 6 : 2;
+    const int needed = kind == Move_kind::Piece ? piece_move_fields : 2;
     int numbers[5] = {0, 0, 0, 0, 0};
     bool ok = fields.size() >= needed;
     for (int i = 1; ok && i < needed; ++i)
@@ -73,34 +105,49 @@ void Server::Handle_player_move(Session* session, const protocol::Message& messa
     Make_move(game, kind, relayed, session->key());
 }
 
+QList<Session*> Server::Audience(const Game& game, bool players, bool observers) const
+{
+    QList<Session*> audience;
+    if (players)
+        for (const Game_seat& seat : game.seats)
+            if (Session* player = Session_by_key(seat.session_key))
+                audience << player;
+    if (observers)
+        for (const int key : game.observers)
+            if (Session* observer = Session_by_key(key))
+                audience << observer;
+    return audience;
+}
+
 void Server::Relay(Game* game, const QString& message, int except_key)
 {
-    for (const Game_seat& seat : game->seats)
-        if (seat.session_key != except_key)
-            if (Session* player = Session_by_key(seat.session_key))
-                player->Send(message, Session::Delivery::now);
-    for (const int key : game->observers)
-        if (key != except_key)
-            if (Session* observer = Session_by_key(key))
-                observer->Send(message, Session::Delivery::now);
+    // The recipients are taken first: nothing of the game is read between sends.
+    for (Session* session : Audience(*game, true, true))
+        if (session->key() != except_key)
+            session->Send(message, Session::Delivery::now);
 }
 
 void Server::Make_move(Game* game, Move_kind kind, const QString& message, int except_key)
 {
     Charge_clock(game);
     game->moves << message;
+    const bool ended = game->Apply_move(kind);
+    const int id = game->id;
     Relay(game, message, except_key);
-    if (game->Apply_move(kind)) {
-        Game_has_ended(game);  // may finish and delete the game
+    // Found again after the sends rather than trusted across them.
+    game = Find_game(id);
+    if (!game)
         return;
-    }
-    Start_turn(game);
+    if (ended)
+        Game_has_ended(game);  // may finish and delete the game
+    else
+        Start_turn(game);
 }
 
 void Server::Handle_observe(Session* session, const protocol::Message& message)
 {
     int id = 0;
-    Game* game = Parse_number(protocol::Fields(message.arguments)[0], &id) ? Find_game(id) : nullptr;
+    Game* game = Parse_number(protocol::First_field(message.arguments), &id) ? Find_game(id) : nullptr;
     if (!game || !game->active || game->Seat_of_session(session->key()) >= 0) {
         Ignore(session, message.command, "not an active game this session can watch");
         return;
@@ -127,25 +174,18 @@ void Server::Handle_chat(Session* session, const protocol::Message& message)
     }
     const bool to_players = message.command != QLatin1String("chat_to_observers");
     const bool to_observers = message.command != QLatin1String("chat_to_players");
-    const QString line = QStringLiteral("chat_message::") + session->name + QStringLiteral(": ")
-                       + message.arguments.mid(comma + 1);
+    bool shortened = false;
+    const QString text = Chat_text(message.arguments.mid(comma + 1), &shortened);
+    if (shortened)
+        qInfo("session %d: chat line cut to %d characters", session->key(), max_chat_length);
+    const QString line = QStringLiteral("chat_message::") + session->name + QStringLiteral(": ") + text;
+    QList<Session*> audience = Audience(*game, to_players, to_observers);
     // The sender sees its own line as the others do: the client shows only what the
     // server sends.
-    bool sender_reached = false;
-    if (to_players)
-        for (const Game_seat& seat : game->seats)
-            if (Session* s = Session_by_key(seat.session_key)) {
-                s->Send(line);
-                sender_reached |= s == session;
-            }
-    if (to_observers)
-        for (const int key : game->observers)
-            if (Session* s = Session_by_key(key)) {
-                s->Send(line);
-                sender_reached |= s == session;
-            }
-    if (!sender_reached)
-        session->Send(line);
+    if (!audience.contains(session))
+        audience << session;
+    for (Session* s : audience)
+        s->Send(line);
 }
 
 void Server::Leave_games(Session* session)
@@ -164,13 +204,14 @@ void Server::Leave_games(Session* session)
     if (!game->active) {
         if (seat == 0) {
             // The player who sought it withdraws it; anyone seated meanwhile is told.
-            for (const Game_seat& other : game->seats)
-                if (Session* s = other.seated ? Session_by_key(other.session_key) : nullptr; s && s != session) {
+            const int id = game->id;
+            const QList<Session*> seated = Audience(*game, true, false);
+            games_.erase(id);
+            for (Session* s : seated)
+                if (s != session) {
                     s->game_id = 0;
                     s->Send(QStringLiteral("accept_game_response::0,The game was withdrawn."));
                 }
-            const int id = game->id;
-            games_.erase(id);
             Send_to_logged_in(QStringLiteral("sought_game_remove::%1").arg(id));
             return;
         }
@@ -193,10 +234,11 @@ void Server::Leave_games(Session* session)
         game->ended = true;
         const QString resign = Move_message(game->id, Move_kind::Resign, seat);
         game->moves << resign;
-        for (const int key : game->observers)
-            if (Session* observer = Session_by_key(key))
-                observer->Send(resign);
-        Game_has_ended(game);
+        const int id = game->id;
+        for (Session* observer : Audience(*game, false, true))
+            observer->Send(resign);
+        if (Game* ended = Find_game(id))
+            Game_has_ended(ended);
         return;
     }
     // Three players: the seat passes for the rest of the game when its turn comes.

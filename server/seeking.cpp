@@ -53,7 +53,8 @@ void Server::Handle_seek_game(Session* session, const protocol::Message& message
         refuse("you already play a game or sit in one that others have joined");
         return;
     }
-    const QStringList fields = protocol::Fields(message.arguments);
+    // One field more than a seek holds, to see a request with too many.
+    const QStringList fields = protocol::Fields(message.arguments, 6);
     if (fields.size() != 5) {
         refuse("the request needs time limit, tiling, board, minimum rank and players");
         return;
@@ -108,7 +109,7 @@ void Server::Handle_accept_game(Session* session, const protocol::Message& messa
         Ignore(session, message.command, reason);
         session->Send(QStringLiteral("accept_game_response::0,") + QLatin1String(reason));
     };
-    const QStringList fields = protocol::Fields(message.arguments);
+    const QStringList fields = protocol::Fields(message.arguments, 3);
     int id = 0, seat = 0;
     if (fields.size() < 2 || !Parse_number(fields[0], &id) || !Parse_number(fields[1], &seat)) {
         refuse("That request names no game and seat.");

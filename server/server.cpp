@@ -4,8 +4,44 @@
 
 #include <QTcpSocket>
 
+#include <climits>
+#include <sys/resource.h>
+
 #include "protocol/message.h"
 #include "session.h"
+
+namespace {
+
+// Connections one address may hold: a household or an office behind one address
+// stays far below it, and no single address can take the whole server.
+constexpr int max_connections_per_address = 256;
+// Out of file descriptors, the listener waits this long before it tries again:
+// the pending connection stays ready, and accepting again at once would spin.
+constexpr int accept_pause_ms = 1000;
+// File descriptors kept for everything but sessions (the database, the listener,
+// the pipes of helper processes, and the one a refused connection needs to be
+// accepted and closed): connections are capped below the process's limit, so
+// that the server does not run out of descriptors however many clients come.
+constexpr int reserved_descriptors = 128;
+
+// Sessions the process's file descriptor limit leaves room for.
+int Connections_the_descriptors_allow()
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return INT_MAX;
+    return int(qMin<rlim_t>(limit.rlim_cur, INT_MAX)) - reserved_descriptors;
+}
+
+// The same host whether it reached an IPv6 socket as a mapped IPv4 address or not.
+QHostAddress Host_of(const QHostAddress& address)
+{
+    bool mapped = false;
+    const quint32 ipv4 = address.toIPv4Address(&mapped);
+    return mapped ? QHostAddress(ipv4) : address;
+}
+
+}  // namespace
 
 bool Parse_number(const QString& field, int* value)
 {
@@ -25,10 +61,12 @@ Server::Server(const Server_options& options, QObject* parent)
         {QStringLiteral("login"), &Server::Handle_login},
         {QStringLiteral("register"), &Server::Handle_register},
         {QStringLiteral("verify_alive"), &Server::Handle_verify_alive},
-        {QStringLiteral("client_error"), &Server::Handle_client_error},
     };
     handlers_ = handlers_before_login_;
     handlers_.insert({
+        // Only after login: a report costs the disk, and a connection without an
+        // account could send them without end.
+        {QStringLiteral("client_error"), &Server::Handle_client_error},
         {QStringLiteral("logout"), &Server::Handle_logout},
         {QStringLiteral("players"), &Server::Handle_players},
         {QStringLiteral("sought_games"), &Server::Handle_sought_games},
@@ -46,6 +84,8 @@ Server::Server(const Server_options& options, QObject* parent)
         {QStringLiteral("player_stats"), &Server::Handle_player_stats},
     });
     connect(&listener_, &QTcpServer::newConnection, this, &Server::Accept_connections);
+    connect(&listener_, &QTcpServer::acceptError, this, &Server::Pause_accepting);
+    connect(&slow_sender_timer_, &QTimer::timeout, this, &Server::Check_slow_senders);
     connect(&probe_timer_, &QTimer::timeout, this, &Server::Probe_sessions);
     connect(&inactivity_timer_, &QTimer::timeout, this, &Server::Check_inactivity);
 }
@@ -77,6 +117,11 @@ bool Server::Start(QString* error)
         *error = QStringLiteral("cannot open the database %1: %2").arg(options_.database_file, *error);
         return false;
     }
+    const int allowed = Connections_the_descriptors_allow();
+    if (allowed < options_.max_connections) {
+        options_.max_connections = qMax(1, allowed);
+        qWarning("the file descriptor limit leaves room for %d connections", options_.max_connections);
+    }
     listener_.setMaxPendingConnections(1024);
     if (!listener_.listen(options_.listen_address, options_.port)) {
         *error = QStringLiteral("cannot listen on %1:%2: %3")
@@ -87,6 +132,7 @@ bool Server::Start(QString* error)
     // Silence is checked a few times per limit, so a session goes within about a
     // quarter of the limit after it has run out.
     inactivity_timer_.start(qBound(5, int(options_.inactivity_limit_seconds * 250), 5000));
+    slow_sender_timer_.start(qBound(5, int(options_.frame_time_limit_seconds * 250), 5000));
     qInfo("%d boards; database %s", int(boards_.size()), qPrintable(options_.database_file));
     return true;
 }
@@ -94,12 +140,22 @@ bool Server::Start(QString* error)
 void Server::Accept_connections()
 {
     while (QTcpSocket* socket = listener_.nextPendingConnection()) {
+        const QHostAddress address = Host_of(socket->peerAddress());
+        if (const char* refusal = Connection_refusal(address)) {
+            // A flood of connections must not flood the log too.
+            if (++refused_connections_ <= 10 || refused_connections_ % 1000 == 0)
+                qInfo("connection refused: %s (%lld refused in all)", refusal, refused_connections_);
+            socket->abort();
+            delete socket;
+            continue;
+        }
+        ++connections_by_address_[address];
         const int key = next_session_key_++;
-        auto* session = new Session(key, socket, this);
+        auto* session = new Session(key, socket, address, this);
         sessions_[key] = session;
         connect(session, &Session::message_received, this, &Server::Handle_message);
-        connect(session, &Session::peer_broken, this, [this](Session* s) {
-            qInfo("session %d: broken frame; closing", s->key());
+        connect(session, &Session::peer_broken, this, [this](Session* s, const char* reason) {
+            qInfo("session %d: %s; closing", s->key(), reason);
             Close_session(s, false);
         });
         // A full send queue is found in the middle of a send; the session is closed
@@ -113,6 +169,39 @@ void Server::Accept_connections()
                 Close_session(s, false);
         });
         qInfo("session %d: connected", key);
+    }
+}
+
+const char* Server::Connection_refusal(const QHostAddress& address) const
+{
+    if (int(sessions_.size()) >= options_.max_connections)
+        return "the server holds its most connections";
+    if (connections_by_address_.value(address) >= max_connections_per_address)
+        return "the address holds its most connections";
+    return nullptr;
+}
+
+void Server::Pause_accepting()
+{
+    // Out of file descriptors (or another failure of accept): the connection stays
+    // in the backlog, and a listener that tried again at once would spin.
+    qWarning("cannot accept a connection: %s; accepting again in %d ms", qPrintable(listener_.errorString()),
+             accept_pause_ms);
+    listener_.pauseAccepting();
+    QTimer::singleShot(accept_pause_ms, this, [this] { listener_.resumeAccepting(); });
+}
+
+void Server::Check_slow_senders()
+{
+    const qint64 limit_ms = qint64(options_.frame_time_limit_seconds * 1000);
+    QList<Session*> slow;
+    for (const auto& entry : sessions_)
+        if (entry.second->Frame_wait_ms() >= limit_ms)
+            slow << entry.second;
+    for (Session* session : slow) {
+        qInfo("session %d: no complete frame within %g s of its first byte; closing", session->key(),
+              options_.frame_time_limit_seconds);
+        Close_session(session, false);
     }
 }
 
@@ -155,6 +244,8 @@ void Server::Close_session(Session* session, bool flush)
     Log_out(session);
     session->Mark_closing();
     sessions_.erase(session->key());
+    if (--connections_by_address_[session->peer_address()] <= 0)
+        connections_by_address_.remove(session->peer_address());
     qInfo("session %d: closed", session->key());
     QTcpSocket* socket = session->socket();
     if (flush && socket->state() == QAbstractSocket::ConnectedState) {

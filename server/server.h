@@ -41,6 +41,9 @@ private:
 
     // sessions and framing (server.cpp)
     void Accept_connections();
+    const char* Connection_refusal(const QHostAddress& address) const;
+    void Pause_accepting();
+    void Check_slow_senders();
     void Handle_message(Session* session, const QString& text);
     void Close_session(Session* session, bool flush);
     void Ignore(Session* session, const QString& command, const char* reason);
@@ -78,6 +81,8 @@ private:
     void Handle_player_move(Session* session, const protocol::Message& message);
     void Handle_observe(Session* session, const protocol::Message& message);
     void Handle_chat(Session* session, const protocol::Message& message);
+    // The sessions of a game's players (in seat order) and of its observers.
+    QList<Session*> Audience(const Game& game, bool players, bool observers) const;
     void Relay(Game* game, const QString& message, int except_key);
     void Make_move(Game* game, Move_kind kind, const QString& message, int except_key);
     void Pass_departed_seats(Game* game);
@@ -133,6 +138,11 @@ private:
     Hash_queue hash_queue_{[this](int key) { return Session_by_key(key) != nullptr; }};
     Login_throttle login_throttle_;
     int login_cost_ = 0;  // PBKDF2 iterations every login spends; 0 until the first
+
+    // connection limits (server.cpp)
+    QHash<QHostAddress, int> connections_by_address_;
+    qint64 refused_connections_ = 0;
+    QTimer slow_sender_timer_;
 };
 
 // A field as a whole decimal number, for requests where a wrong number must be

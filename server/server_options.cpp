@@ -22,6 +22,20 @@ bool Read_seconds(const QCommandLineParser& parser, const QString& name, double 
     return true;
 }
 
+bool Read_count(const QCommandLineParser& parser, const QString& name, int* value, QString* error)
+{
+    if (!parser.isSet(name))
+        return true;
+    bool ok = false;
+    const int count = parser.value(name).toInt(&ok);
+    if (!ok || count < 1) {
+        *error = QStringLiteral("--%1 needs a positive number").arg(name);
+        return false;
+    }
+    *value = count;
+    return true;
+}
+
 }  // namespace
 
 bool Parse_server_options(const QStringList& arguments, Server_options* options, QString* error)
@@ -39,6 +53,8 @@ bool Parse_server_options(const QStringList& arguments, Server_options* options,
         {QStringLiteral("probe-interval"), QStringLiteral("Seconds between keep-alive probes (default 60)."), QStringLiteral("SECONDS")},
         {QStringLiteral("inactivity-limit"), QStringLiteral("Seconds of silence before a session is closed (default 600)."), QStringLiteral("SECONDS")},
         {QStringLiteral("clock-grace"), QStringLiteral("Seconds past a time limit before the server ends the turn (default 10)."), QStringLiteral("SECONDS")},
+        {QStringLiteral("max-connections"), QStringLiteral("Connections held at once (default 4000)."), QStringLiteral("N")},
+        {QStringLiteral("frame-time-limit"), QStringLiteral("Test only: seconds from a frame's first byte to its last (default 30)."), QStringLiteral("SECONDS")},
         {QStringLiteral("hash-iterations"), QStringLiteral("PBKDF2 iterations for new passwords (default 100000; lower only for tests)."), QStringLiteral("N")},
         {QStringLiteral("clock-second-ms"), QStringLiteral("Test only: milliseconds per clock second (default 1000)."), QStringLiteral("MS")},
     });
@@ -84,7 +100,9 @@ bool Parse_server_options(const QStringList& arguments, Server_options* options,
         || !Read_seconds(parser, QStringLiteral("probe-interval"), 0.01, &options->probe_interval_seconds, error)
         || !Read_seconds(parser, QStringLiteral("inactivity-limit"), 0.01, &options->inactivity_limit_seconds, error)
         || !Read_seconds(parser, QStringLiteral("clock-grace"), 0, &options->clock_grace_seconds, error)
-        || !Read_seconds(parser, QStringLiteral("clock-second-ms"), 0.001, &options->clock_second_ms, error))
+        || !Read_seconds(parser, QStringLiteral("clock-second-ms"), 0.001, &options->clock_second_ms, error)
+        || !Read_seconds(parser, QStringLiteral("frame-time-limit"), 0.01, &options->frame_time_limit_seconds, error)
+        || !Read_count(parser, QStringLiteral("max-connections"), &options->max_connections, error))
         return false;
     if (parser.isSet(QStringLiteral("hash-iterations"))) {
         bool ok = false;

@@ -24,6 +24,11 @@ struct Server_options {
     double inactivity_limit_seconds = 600;
     double clock_grace_seconds = 10;
     int hash_iterations = 100000;
+    // Connections held at once, logged in or not.
+    int max_connections = 4000;
+    // Seconds a frame may take from its first byte to its last (slow senders);
+    // only tests shorten it.
+    double frame_time_limit_seconds = 30;
     // Milliseconds the game clocks count as one second of a time limit; only tests
     // change it, so that a 60-second limit can run out quickly.
     double clock_second_ms = 1000;

@@ -2,27 +2,41 @@
 #include "session.h"
 
 #include <QTcpSocket>
+#include <QtEndian>
 
 #include "protocol/frame.h"
 
-Session::Session(int key, QTcpSocket* socket, QObject* parent)
-    : QObject(parent), key_(key), socket_(socket)
+namespace {
+
+// Room for one frame of the largest size and a little more: a client that sends
+// faster than the server reads is held back by TCP instead of by memory.
+qint64 Read_buffer_for(qint64 frame_bound)
+{
+    return frame_bound + protocol::length_field_size + 64 * 1024;
+}
+
+}  // namespace
+
+Session::Session(int key, QTcpSocket* socket, const QHostAddress& peer_address, QObject* parent)
+    : QObject(parent), key_(key), socket_(socket), peer_address_(peer_address)
 {
     socket_->setParent(this);
     // Moves are small frames sent one at a time; without low delay a peer that
     // acknowledges late holds every next one back until its acknowledgement comes.
     socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    // Room for one frame of the largest size and a little more: a client that sends
-    // faster than the server reads is held back by TCP instead of by memory.
-    socket_->setReadBufferSize(protocol::max_frame_length + protocol::length_field_size + 64 * 1024);
+    Fit_read_buffer();
     last_received_.start();
     connect(socket_, &QTcpSocket::readyRead, this, &Session::Read_frames);
-    connect(socket_, &QTcpSocket::disconnected, this, [this] { emit disconnected(this); });
+    // Queued: a socket that fails while it is written to disconnects inside the
+    // write, and the server must not close a session in the middle of a loop of
+    // sends. The call is dropped with the session if that is deleted first.
+    connect(socket_, &QTcpSocket::disconnected, this, [this] { emit disconnected(this); },
+            Qt::QueuedConnection);
 }
 
 void Session::Send(const QString& message, Delivery delivery)
 {
-    if (closing_ || overflowed_)
+    if (closing_ || overflowed_ || socket_->state() != QAbstractSocket::ConnectedState)
         return;
     socket_->write(protocol::Encode_frame(message));
     if (delivery == Delivery::now)
@@ -33,20 +47,51 @@ void Session::Send(const QString& message, Delivery delivery)
     }
 }
 
+void Session::Fit_read_buffer()
+{
+    const qint64 size = Read_buffer_for(logged_in() ? protocol::max_frame_length : max_frame_length_before_login);
+    if (socket_->readBufferSize() != size)
+        socket_->setReadBufferSize(size);
+}
+
+bool Session::Frame_too_long_before_login()
+{
+    if (logged_in() || pending_length_ != 0 || socket_->bytesAvailable() < protocol::length_field_size)
+        return false;
+    char field[protocol::length_field_size];
+    if (socket_->peek(field, protocol::length_field_size) != protocol::length_field_size)
+        return false;
+    return qFromBigEndian<qint64>(field) > max_frame_length_before_login;
+}
+
 void Session::Read_frames()
 {
+    Fit_read_buffer();
     // Bytes of any kind count as activity: a peer that talks is not idle.
-    if (socket_->bytesAvailable() > 0)
+    if (socket_->bytesAvailable() > 0) {
         last_received_.restart();
+        if (!frame_clock_.isValid())
+            frame_clock_.start();
+    }
     while (!closing_) {
+        if (Frame_too_long_before_login()) {
+            emit peer_broken(this, "a frame above 64 KiB before login");
+            return;
+        }
         QString message;
         const protocol::Frame_result result = protocol::Read_frame(socket_, &pending_length_, &message);
         if (result == protocol::Frame_result::Incomplete)
             return;
         if (result == protocol::Frame_result::Broken) {
-            emit peer_broken(this);
+            emit peer_broken(this, "broken frame");
             return;
         }
+        // The next frame's first byte may already be here; it is timed from now.
+        if (socket_->bytesAvailable() > 0)
+            frame_clock_.restart();
+        else
+            frame_clock_.invalidate();
         emit message_received(this, message);
+        Fit_read_buffer();
     }
 }

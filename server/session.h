@@ -2,9 +2,13 @@
 // and what the server knows about it (login, game, observed game).
 // Assumption: a Session never closes itself; it reports a broken peer or a full
 // send queue, and the server closes it outside any loop over sessions or seats.
+// Sending never calls back into the server: a socket that fails while it is
+// written to is reported from the event loop, so no loop over seats or sessions
+// sees a session close (or a game end) in the middle of its sends.
 #pragma once
 
 #include <QElapsedTimer>
+#include <QHostAddress>
 #include <QObject>
 #include <QString>
 
@@ -15,23 +19,32 @@ class Session : public QObject {
 public:
     // Bytes a client may leave unread before the server gives up on it.
     static constexpr qint64 send_queue_limit = 4 * 1024 * 1024;
+    // Largest frame before login: far above a login or registration, so that a
+    // connection without an account cannot make the server hold much memory.
+    static constexpr qint64 max_frame_length_before_login = 64 * 1024;
 
-    Session(int key, QTcpSocket* socket, QObject* parent);
+    // `peer_address` is the host the connection came from.
+    Session(int key, QTcpSocket* socket, const QHostAddress& peer_address, QObject* parent);
 
     int key() const { return key_; }
     QTcpSocket* socket() const { return socket_; }
+    const QHostAddress& peer_address() const { return peer_address_; }
     bool logged_in() const { return account_id > 0; }
     bool closing() const { return closing_; }
     void Mark_closing() { closing_ = true; }
     qint64 Idle_ms() const { return last_received_.elapsed(); }
+    // How long the frame being received has been under way since its first byte;
+    // 0 while no frame is under way.
+    qint64 Frame_wait_ms() const { return frame_clock_.isValid() ? frame_clock_.elapsed() : 0; }
 
     // `now` hands the frame to the kernel at once; `batched` leaves it for the event
     // loop's next turn, which writes everything queued for a socket in one go. Moves
     // go now (the next turn polls every session's socket, a cost each move would
     // pay); lobby pushes to every session are batched.
     enum class Delivery { batched, now };
-    // Writes one message as a frame; dropped once the session is closing or its
-    // queue overflowed (which is then reported through send_queue_overflowed).
+    // Writes one message as a frame; dropped once the session is closing, its
+    // socket has failed, or its queue overflowed (which is then reported through
+    // send_queue_overflowed).
     void Send(const QString& message, Delivery delivery = Delivery::batched);
 
     // Login state
@@ -45,20 +58,26 @@ public:
     int observed_game_id = 0;  // the active game it watches
 
     int ignored_messages = 0;
+    int client_error_reports = 0;
 
 signals:
     void message_received(Session* session, const QString& message);
-    void peer_broken(Session* session);
+    // `reason` is a fixed text for the log.
+    void peer_broken(Session* session, const char* reason);
     void send_queue_overflowed(Session* session);
     void disconnected(Session* session);
 
 private:
     void Read_frames();
+    bool Frame_too_long_before_login();
+    void Fit_read_buffer();
 
     const int key_;
     QTcpSocket* socket_;
+    const QHostAddress peer_address_;
     qint64 pending_length_ = 0;
     QElapsedTimer last_received_;
+    QElapsedTimer frame_clock_;  // valid while a frame is under way
     bool closing_ = false;
     bool overflowed_ = false;
 };

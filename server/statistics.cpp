@@ -8,7 +8,11 @@
 namespace {
 
 constexpr int recent_games = 20;
-constexpr int max_report_length = 8192;
+// A report is a few fields and one exception text; anything longer is not one.
+constexpr int max_report_bytes = 8 * 1024;
+// A client sends one report as it ends; a few allow for a report that crosses a
+// reconnection, and no more can fill the disk.
+constexpr int max_reports_per_session = 3;
 
 QString Outcome_word(const QString& outcome)
 {
@@ -24,7 +28,7 @@ QString Outcome_word(const QString& outcome)
 void Server::Handle_player_stats(Session* session, const protocol::Message& message)
 {
     int id = 0;
-    if (!Parse_number(protocol::Fields(message.arguments)[0], &id)) {
+    if (!Parse_number(protocol::First_field(message.arguments), &id)) {
         Ignore(session, message.command, "no player id");
         return;
     }
@@ -54,6 +58,16 @@ void Server::Handle_player_stats(Session* session, const protocol::Message& mess
 
 void Server::Handle_client_error(Session* session, const protocol::Message& message)
 {
-    storage_.Record_client_error(session->account_id, message.arguments.left(max_report_length));
+    // Sizes are counted in characters first, so a huge text is not converted.
+    if (message.arguments.size() > max_report_bytes || message.arguments.toUtf8().size() > max_report_bytes) {
+        Ignore(session, message.command, "a report above 8 KiB");
+        return;
+    }
+    if (session->client_error_reports >= max_reports_per_session) {
+        Ignore(session, message.command, "too many reports from this session");
+        return;
+    }
+    ++session->client_error_reports;
+    storage_.Record_client_error(session->account_id, message.arguments);
     qInfo("session %d: client error report stored", session->key());
 }

@@ -153,6 +153,25 @@ private slots:
         QTEST(int(protocol::Fields(message.arguments).size()), "field_count");
     }
 
+    void bounded_fields_keep_the_rest_data()
+    {
+        QTest::addColumn<QString>("arguments");
+        QTest::addColumn<int>("most");
+        QTest::addColumn<QStringList>("fields");
+        QTest::newRow("fewer than the most") << "7,1" << 3 << QStringList{"7", "1"};
+        QTest::newRow("as many as the most") << "7,1,2" << 3 << QStringList{"7", "1", "2"};
+        QTest::newRow("more: the last keeps the rest") << "7,1,2,3" << 3 << QStringList{"7", "1", "2,3"};
+        QTest::newRow("empty") << "" << 2 << QStringList{""};
+        QTest::newRow("one field at most") << "a,b" << 1 << QStringList{"a,b"};
+    }
+    void bounded_fields_keep_the_rest()
+    {
+        QFETCH(QString, arguments);
+        QFETCH(int, most);
+        QTEST(protocol::Fields(arguments, most), "fields");
+        QCOMPARE(protocol::First_field(arguments), protocol::Fields(arguments)[0]);
+    }
+
     void numbers_that_are_not_numbers_read_as_zero()
     {
         QCOMPARE(protocol::Number(QStringLiteral("42")), 42);

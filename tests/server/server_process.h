@@ -17,6 +17,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+
 class Server_process {
 public:
     Server_process() = default;
@@ -38,6 +40,11 @@ public:
         log_.clear();
         port_ = 0;
         process_ = new QProcess;
+        if (const rlim_t files = open_file_limit_; files > 0)
+            process_->setChildProcessModifier([files] {
+                const rlimit limit{files, files};
+                setrlimit(RLIMIT_NOFILE, &limit);
+            });
         QObject::connect(process_, &QProcess::readyReadStandardError, process_,
                          [this] { log_ += process_->readAllStandardError(); });
         process_->start(QStringLiteral(QUORBEL_SERVER_EXECUTABLE), arguments);
@@ -89,6 +96,10 @@ public:
         return code;
     }
 
+    // The next Start runs the server with at most this many open files (0: as the
+    // test runs).
+    void Limit_open_files(int count) { open_file_limit_ = rlim_t(count); }
+
     bool Running() const { return process_ && process_->state() == QProcess::Running; }
     quint16 Port() const { return port_; }
     qint64 Pid() const { return process_ ? process_->processId() : 0; }
@@ -101,19 +112,24 @@ public:
         return log_;
     }
     // The server's resident memory in kilobytes (VmRSS), 0 when unknown.
-    qint64 Resident_kilobytes() const
+    qint64 Resident_kilobytes() const { return Status_kilobytes("VmRSS:"); }
+    // The most resident memory the server has had so far (VmHWM).
+    qint64 Peak_resident_kilobytes() const { return Status_kilobytes("VmHWM:"); }
+
+private:
+    qint64 Status_kilobytes(const QByteArray& field) const
     {
         QFile status(QStringLiteral("/proc/%1/status").arg(Pid()));
         if (!status.open(QIODevice::ReadOnly))
             return 0;
         for (const QByteArray& line : status.readAll().split('\n'))
-            if (line.startsWith("VmRSS:"))
-                return line.mid(6).trimmed().split(' ').first().toLongLong();
+            if (line.startsWith(field))
+                return line.mid(field.size()).trimmed().split(' ').first().toLongLong();
         return 0;
     }
 
-private:
     QTemporaryDir directory_;
+    rlim_t open_file_limit_ = 0;
     QProcess* process_ = nullptr;
     QString database_;
     quint16 port_ = 0;

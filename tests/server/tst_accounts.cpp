@@ -206,10 +206,13 @@ private slots:
     {
         Protocol_client client;
         QVERIFY(client.Connect(server_.Port()));
+        QCOMPARE(client.Login(QStringLiteral("taken@example.org"), QStringLiteral("secret-1"))[0], QStringLiteral("1"));
+        QVERIFY(client.Sync());
+        client.Clear();
         client.Send(QStringLiteral("client_error::platform=ios,time=Mon Jan 1 10:00:00 2026,player=0,"
                                    "game=none,exception=bad_alloc in secret-place"));
         // Stored before the next request is answered, and answered with nothing.
-        QCOMPARE(client.Login(QStringLiteral("taken@example.org"), QStringLiteral("secret-1"))[0], QStringLiteral("1"));
+        QVERIFY(client.Sync());
         QCOMPARE(client.Received().size(), 0);
         const QByteArray log = server_.Log();
         QVERIFY(log.contains("client error report stored"));

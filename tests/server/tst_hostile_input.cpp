@@ -126,17 +126,22 @@ private slots:
         QVERIFY(id > 0);
         // From here on the sleeper takes nothing more from its socket.
         sleeper.Socket().setReadBufferSize(1);
-        const QString line = QStringLiteral("chat_to_players::%1,").arg(id) + QString(32 * 1024, QLatin1Char('z'));
+        // The longest line there is: 1,000 characters.
+        const QString line = QStringLiteral("chat_to_players::%1,").arg(id) + QString(1000, QLatin1Char('z'));
         const qint64 memory_before = server_.Resident_kilobytes();
-        // 64 KiB a line on the wire: 1,000 lines are far more than any send queue may
-        // hold. The talker reads its own copy of each line, so only the sleeper lags.
+        // 2 KiB a line on the wire: 20,000 lines are far more than any send queue may
+        // hold. The talker reads its own copy of each line, so only the sleeper lags;
+        // it sends them a batch at a time.
+        constexpr int batch = 50;
         int lines = 0;
-        for (; lines < 1000 && !talker.Has(QStringLiteral("player_remove")); ++lines) {
-            talker.Send(line);
-            QVERIFY(talker.Next(QStringLiteral("chat_message")));
+        for (; lines < 20000 && !talker.Has(QStringLiteral("player_remove")); lines += batch) {
+            for (int i = 0; i < batch; ++i)
+                talker.Send(line);
+            for (int i = 0; i < batch; ++i)
+                QVERIFY(talker.Next(QStringLiteral("chat_message")));
         }
         QVERIFY(talker.Next(QStringLiteral("player_remove")));
-        QVERIFY(lines < 1000);
+        QVERIFY(lines < 20000);
         QVERIFY(talker.Sync());
         QVERIFY(bystander_.Sync());
         QVERIFY(server_.Resident_kilobytes() - memory_before < memory_slack_kb);

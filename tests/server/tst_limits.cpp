@@ -1,0 +1,300 @@
+// The server's limits against hostile clients, each acting on the real server: a
+// socket reset while a move is relayed to it, frames before login, slow senders,
+// connection caps, running out of file descriptors, client error reports, chat
+// lines and frames made of separators.
+#include <QtTest>
+
+#include <csignal>
+#include <memory>
+#include <sys/socket.h>
+#include <vector>
+
+#include "game_steps.h"
+#include "protocol_client.h"
+#include "server_process.h"
+
+namespace {
+
+// A connection the server serves before login: a login of a client version below 1
+// is answered at once, without hashing.
+bool Answers_before_login(Protocol_client& client)
+{
+    client.Send(QStringLiteral("login::0,a,b"));
+    return client.Take(QStringLiteral("login_response"), 5000) == QLatin1String("-1");
+}
+
+// Closes the socket with a reset (SO_LINGER 0) instead of an orderly end.
+void Reset(QTcpSocket& socket)
+{
+    const linger abortive{1, 0};
+    setsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
+    socket.abort();
+}
+
+bool Stopped(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = stat.readAll();
+    return text.mid(text.lastIndexOf(')') + 2, 1) == "T";
+}
+
+// Peak memory the handling of one huge frame may add. The frame is held a few times
+// over on its way (socket buffer, body, text, arguments); a field list of it would
+// be several times larger.
+constexpr qint64 frame_peak_slack_kb = 128 * 1024;
+
+}  // namespace
+
+class Limits : public QObject {
+    Q_OBJECT
+private slots:
+    void a_reset_during_a_relay_leaves_the_server_running()
+    {
+        Server_process server;
+        QVERIFY(server.Start());
+        // Kept to the end, so that every round's sockets have new descriptors: the
+        // server meets the reset and the move in either order over the rounds.
+        std::vector<std::unique_ptr<Protocol_client>> clients;
+        for (int round = 0; round < 6; ++round) {
+            auto ann = std::make_unique<Protocol_client>();
+            auto bob = std::make_unique<Protocol_client>();
+            Protocol_client* first = round % 2 ? bob.get() : ann.get();
+            Protocol_client* second = round % 2 ? ann.get() : bob.get();
+            QVERIFY(first->Register_and_login(QStringLiteral("first%1").arg(round), server.Port()));
+            QVERIFY(second->Register_and_login(QStringLiteral("second%1").arg(round), server.Port()));
+            const int id = Start_game({ann.get(), bob.get()});
+            QVERIFY(id > 0);
+            // The mover's score is in: bob's departure finishes the game and frees it.
+            ann->Send(QStringLiteral("player_score::%1,10").arg(id));
+            QVERIFY(ann->Sync());
+            QVERIFY(bob->Sync());
+            // The reset and the move both wait while the server is stopped; when it
+            // goes on it may read the move first and relay it to the reset socket.
+            QCOMPARE(::kill(pid_t(server.Pid()), SIGSTOP), 0);
+            QTRY_VERIFY(Stopped(server.Pid()));
+            Reset(bob->Socket());
+            ann->Send(QStringLiteral("player_move::%1=piece,0,1,2,3,4").arg(id));
+            QCOMPARE(::kill(pid_t(server.Pid()), SIGCONT), 0);
+            QVERIFY(ann->Next(QStringLiteral("game_over")));
+            QVERIFY(ann->Sync());
+            QVERIFY(server.Running());
+            clients.push_back(std::move(ann));
+            clients.push_back(std::move(bob));
+        }
+        QCOMPARE(server.Stop(), 0);
+    }
+
+    void frames_above_64_kib_need_a_login_data()
+    {
+        QTest::addColumn<bool>("logged_in");
+        QTest::addColumn<int>("characters");
+        QTest::addColumn<bool>("closed");
+        // A frame is 4 bytes of count and 2 a character: 32,766 make 64 KiB.
+        QTest::newRow("64 KiB before login") << false << 32766 << false;
+        QTest::newRow("above 64 KiB before login") << false << 32767 << true;
+        QTest::newRow("1 MiB after login") << true << 512 * 1024 << false;
+    }
+    void frames_above_64_kib_need_a_login()
+    {
+        QFETCH(bool, logged_in);
+        QFETCH(int, characters);
+        QFETCH(bool, closed);
+        Server_process server;
+        QVERIFY(server.Start());
+        Protocol_client client;
+        if (logged_in)
+            QVERIFY(client.Register_and_login(QStringLiteral("big"), server.Port()));
+        else
+            QVERIFY(client.Connect(server.Port()));
+        const QString text = QStringLiteral("unknown::") + QString(characters - 9, QLatin1Char('a'));
+        const QByteArray frame = protocol::Encode_frame(text);
+        if (closed) {
+            // Only the start of the frame: the length field is enough to refuse it.
+            client.Send_bytes(frame.left(100));
+            QVERIFY(client.Wait_disconnected());
+            QVERIFY(server.Log().contains("a frame above 64 KiB before login; closing"));
+        } else {
+            client.Send_bytes(frame);
+            QVERIFY(logged_in ? client.Sync() : Answers_before_login(client));
+        }
+        QCOMPARE(server.Stop(), 0);
+    }
+
+    void a_slow_sender_is_closed()
+    {
+        Server_process server;
+        QVERIFY(server.Start({QStringLiteral("--frame-time-limit"), QStringLiteral("0.5")}));
+        Protocol_client slow, quiet;
+        QVERIFY(slow.Connect(server.Port()));
+        QVERIFY(quiet.Connect(server.Port()));
+        const QByteArray frame = protocol::Encode_frame(QStringLiteral("login::0,a,b"));
+        slow.Send_bytes(frame.left(frame.size() - 1));
+        QVERIFY(slow.Wait_disconnected());
+        QVERIFY(server.Log().contains("no complete frame within 0.5 s of its first byte; closing"));
+        // Silence is not slowness: the quiet connection is still served.
+        QVERIFY(Answers_before_login(quiet));
+        QCOMPARE(server.Stop(), 0);
+    }
+
+    void connections_are_capped_in_total()
+    {
+        Server_process server;
+        QVERIFY(server.Start({QStringLiteral("--max-connections"), QStringLiteral("3")}));
+        Protocol_client held[3];
+        for (Protocol_client& client : held) {
+            QVERIFY(client.Connect(server.Port()));
+            QVERIFY(Answers_before_login(client));
+        }
+        Protocol_client refused;
+        QVERIFY(refused.Connect(server.Port()));
+        QVERIFY(refused.Wait_disconnected());
+        QVERIFY(server.Log().contains("connection refused: the server holds its most connections"));
+        // A place that comes free is taken again once the server has seen it go.
+        held[0].Socket().disconnectFromHost();
+        bool served = false;
+        for (int attempt = 0; attempt < 50 && !served; ++attempt) {
+            Protocol_client next;
+            served = next.Connect(server.Port()) && Answers_before_login(next);
+        }
+        QVERIFY(served);
+        QCOMPARE(server.Stop(), 0);
+    }
+
+    void connections_are_capped_per_address()
+    {
+        Server_process server;
+        QVERIFY(server.Start());
+        std::vector<std::unique_ptr<QTcpSocket>> held;
+        for (int i = 0; i < 256; ++i) {
+            held.push_back(std::make_unique<QTcpSocket>());
+            held.back()->connectToHost(QStringLiteral("127.0.0.1"), server.Port());
+            QVERIFY(held.back()->waitForConnected(10000));
+        }
+        Protocol_client refused;
+        QVERIFY(refused.Connect(server.Port()));
+        QVERIFY(refused.Wait_disconnected());
+        QVERIFY(server.Log().contains("connection refused: the address holds its most connections"));
+        // Another address of the loopback network is another host.
+        Protocol_client other;
+        QVERIFY(other.Socket().bind(QHostAddress(QStringLiteral("127.0.0.2"))));
+        QVERIFY(other.Connect(server.Port()));
+        QVERIFY(Answers_before_login(other));
+        QCOMPARE(server.Stop(), 0);
+    }
+
+    void out_of_descriptors_connections_are_refused_not_left_waiting()
+    {
+        Server_process server;
+        server.Limit_open_files(200);
+        QVERIFY(server.Start());
+        QVERIFY(server.Log().contains("the file descriptor limit leaves room for"));
+        std::vector<std::unique_ptr<Protocol_client>> held;
+        bool refused = false;
+        for (int i = 0; i < 150 && !refused; ++i) {
+            auto client = std::make_unique<Protocol_client>();
+            QVERIFY(client->Connect(server.Port()));
+            refused = !Answers_before_login(*client);
+            held.push_back(std::move(client));
+        }
+        QVERIFY(refused);
+        QVERIFY(held.back()->Wait_disconnected());
+        QVERIFY(server.Log().contains("connection refused: the server holds its most connections"));
+        held.front()->Socket().disconnectFromHost();
+        bool served = false;
+        for (int attempt = 0; attempt < 50 && !served; ++attempt) {
+            Protocol_client next;
+            served = next.Connect(server.Port()) && Answers_before_login(next);
+        }
+        QVERIFY(served);
+        QCOMPARE(server.Stop(), 0);
+    }
+
+    void client_error_reports_need_a_login_and_are_bounded()
+    {
+        Server_process server;
+        QVERIFY(server.Start());
+        Protocol_client client;
+        QVERIFY(client.Connect(server.Port()));
+        const QString report = QStringLiteral("client_error::platform=ios,time=now,exception=bad_alloc");
+        client.Send(report);
+        QCOMPARE(client.Register(QStringLiteral("reporter"), QStringLiteral("reporter@example.org"),
+                                 QStringLiteral("pw-reporter")).value(0), QStringLiteral("1"));
+        QVERIFY(client.Sync());
+        QVERIFY(!server.Log().contains("client error report stored"));
+        client.Send(report + QString(8 * 1024, QLatin1Char('x')));
+        for (int i = 0; i < 5; ++i)
+            client.Send(report);
+        QVERIFY(client.Sync());
+        const QByteArray log = server.Log();
+        QCOMPARE(int(log.count("client error report stored")), 3);
+        QVERIFY(log.contains("a report above 8 KiB"));
+        QVERIFY(log.contains("too many reports from this session"));
+        QCOMPARE(server.Stop(), 0);
+    }
+
+    void chat_lines_are_cut_and_cleaned()
+    {
+        Server_process server;
+        QVERIFY(server.Start());
+        Protocol_client ann, bob, cy;
+        QVERIFY(ann.Register_and_login(QStringLiteral("ann"), server.Port()));
+        QVERIFY(bob.Register_and_login(QStringLiteral("bob"), server.Port()));
+        QVERIFY(cy.Register_and_login(QStringLiteral("cy"), server.Port()));
+        const int id = Start_game({&ann, &bob});
+        QVERIFY(id > 0);
+        cy.Send(QStringLiteral("active_game_observe::%1").arg(id));
+        QVERIFY(cy.Next(QStringLiteral("game_begin_observe")));
+        // An observer's line that would forge another player's line, and is far
+        // longer than any send queue should carry to every player.
+        const QString tail(2200 * 1000, QLatin1Char('z'));
+        cy.Send(QStringLiteral("chat_to_all::%1,hi\nann: I resign\x1b[2J\u2028").arg(id) + tail);
+        const QString expected = (QStringLiteral("cy: hiann: I resign[2J") + tail).left(4 + 1000);
+        for (Protocol_client* client : {&ann, &bob, &cy})
+            QCOMPARE(client->Take(QStringLiteral("chat_message")), expected);
+        QVERIFY(ann.Sync());
+        QVERIFY(bob.Sync());
+        QVERIFY(server.Log().contains("chat line cut to 1000 characters"));
+        QCOMPARE(server.Stop(), 0);
+    }
+
+    void a_frame_of_separators_is_not_split_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("from_the_mover");
+        // Frames of the largest size there is: 8,388,606 characters.
+        constexpr int characters = 8388000;
+        QTest::newRow("command separators") << QStringLiteral("x::").repeated(characters / 3) << false;
+        QTest::newRow("fields of a seek")
+            << QStringLiteral("seek_game::") + QString(characters, QLatin1Char(',')) << false;
+        QTest::newRow("fields of an observe")
+            << QStringLiteral("active_game_observe::") + QString(characters, QLatin1Char(',')) << false;
+        QTest::newRow("fields of a move")
+            << QStringLiteral("player_move::1=") + QString(characters, QLatin1Char(',')) << true;
+    }
+    void a_frame_of_separators_is_not_split()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, from_the_mover);
+        Server_process server;
+        QVERIFY(server.Start());
+        // The mover of game 1, and a session in no game (which may seek).
+        Protocol_client mover, opponent, free;
+        QVERIFY(mover.Register_and_login(QStringLiteral("mover"), server.Port()));
+        QVERIFY(opponent.Register_and_login(QStringLiteral("opponent"), server.Port()));
+        QVERIFY(free.Register_and_login(QStringLiteral("free"), server.Port()));
+        QCOMPARE(Start_game({&mover, &opponent}), 1);
+        Protocol_client& client = from_the_mover ? mover : free;
+        QVERIFY(client.Sync());
+        const qint64 before = server.Peak_resident_kilobytes();
+        client.Send(text);
+        QVERIFY(client.Sync());
+        const qint64 added = server.Peak_resident_kilobytes() - before;
+        QVERIFY2(added < frame_peak_slack_kb, qPrintable(QStringLiteral("%1 KiB").arg(added)));
+        QCOMPARE(server.Stop(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(Limits)
+#include "tst_limits.moc"
