@@ -305,10 +305,11 @@ private slots:
         QVERIFY(Log_in({&ann, &bob, &cid}));
         const int first = Start_game({&ann, &bob});
         QVERIFY(first > 0);
-        ann.Send(QStringLiteral("player_score::%1,0").arg(first));
+        QVERIFY(referee_.Decide({0, 5}));
+        QVERIFY(referee_.Hold());
         ann.Send(Move(first, QStringLiteral("resign,0,")));
         QVERIFY(bob.Next(QStringLiteral("player_move")));
-        // Ann leaves the first game before Bob's score is in, and begins another.
+        // Ann leaves the first game while its verdict is awaited, and begins another.
         const QString ann_name = Name_of(ann);
         ann.Send(QStringLiteral("logout::"));
         QVERIFY(cid.Sync());
@@ -320,16 +321,15 @@ private slots:
         const int second = Start_game({&ann, &cid});
         QVERIFY(second > 0);
         // The first game ends: Ann's loss is stored, and Cid's opponent stays listed.
-        bob.Send(QStringLiteral("player_score::%1,5").arg(first));
+        QVERIFY(referee_.Release());
         QCOMPARE(bob.Take(QStringLiteral("game_over")), QStringLiteral("%1,5,5,1600,1616").arg(first));
         QVERIFY(cid.Sync());
         QVERIFY(!cid.Received().contains(QStringLiteral("player_remove::") + ann_key));
         // Ann wins the second game, sought at the rating she had when she sat down;
         // its change comes on top of the first game's.
-        ann.Send(QStringLiteral("player_score::%1,10").arg(second));
+        QVERIFY(referee_.Decide({10, 0}));
         ann.Send(Move(second, QStringLiteral("pass,0,")));
         QVERIFY(cid.Next(QStringLiteral("player_move")));
-        cid.Send(QStringLiteral("player_score::%1,0").arg(second));
         cid.Send(Move(second, QStringLiteral("resign,1,")));
         QCOMPARE(ann.Take(QStringLiteral("game_over")), QStringLiteral("%1,10,10,1600,1600").arg(second));
         QCOMPARE(cid.Take(QStringLiteral("game_over")), QStringLiteral("%1,0,10,1600,1584").arg(second));
