@@ -209,13 +209,13 @@ public:
         began_game = false;
         move_id_field = QString();
         const quint32 kind = random.bounded(100u);
-        if (kind < 30)
+        if (kind < 45)
             return Send_all({Move_message()});
-        if (kind < 42 || (!Live(area) && kind < 60))
+        if (kind < 53 || (!Live(area) && kind < 75))
             return Send_all({Game_begin_message()});
-        if (kind < 72)
+        if (kind < 78)
             return Send_all(Lobby_messages());
-        if (kind < 94)
+        if (kind < 97)
             return Send_all({Other_message()});
         return Lose_connection(kind);
     }
@@ -256,7 +256,8 @@ private:
     bool Send_all(const QStringList& messages)
     {
         for (const QString& message : messages) {
-            if (qEnvironmentVariableIsSet("FUZZ_TRACE"))
+            // To follow a failing seed: QUORBEL_FUZZ_TRACE=1 prints every message sent.
+            if (qEnvironmentVariableIsSet("QUORBEL_FUZZ_TRACE"))
                 fprintf(stderr, "> %s\n", qPrintable(message));
             lobby.Apply(message);
             began_game = began_game || message.startsWith(QLatin1String("game_begin"));
@@ -289,10 +290,10 @@ private:
             "00000000000000050000000100",        // an odd byte count
             "00000000000000040000000a",          // a string longer than its frame
         };
-        if (kind < 97) {
+        if (kind < 98) {
             const int which = int(random.bounded(quint32(std::size(broken_frames))));
             online.server.collector.Send_bytes(QByteArray::fromHex(broken_frames[which]));
-        } else if (kind < 99) {
+        } else if (random.bounded(2u) == 0) {
             online.server.Send(QStringLiteral("killed_inactivity::"));
         } else {
             online.server.collector.Peer()->disconnectFromHost();
@@ -362,7 +363,7 @@ private:
         const int to_move = qBound(0, area.player_to_move, count - 1);
         QString text;
         const quint32 what = random.bounded(100u);
-        if (what < 45 && Live(area)) {
+        if (what < 55 && Live(area)) {
             if (PlayerMove* move = game_fixture::Random_legal_piece_move(area, random)) {
                 text = QStringLiteral("piece,%1,%2,%3,%4,%5")
                            .arg(move->seat).arg(move->piece).arg(move->tile)
@@ -370,7 +371,7 @@ private:
                 delete move;
             }
         }
-        if (text.isEmpty() && what < 70) {
+        if (text.isEmpty() && what < 75) {
             const char* word = what % 10 == 0 ? "resign" : what % 5 == 0 ? "pass_all" : "pass";
             text = QStringLiteral("%1,%2,").arg(QLatin1String(word)).arg(to_move);
         }
@@ -620,6 +621,7 @@ void TestHostileServer::the_client_keeps_its_game_and_its_tables()
     swallowed_warnings = 0;
     test_handler = qInstallMessageHandler(Swallow_warnings);
     int games = 0;
+    int moves_applied = 0;
     int reconnections = 0;
     for (int step = 0; step < steps_per_seed; ++step) {
         // Time-outs are not this test's: the clocks of a game are taken away once it
@@ -639,6 +641,8 @@ void TestHostileServer::the_client_keeps_its_game_and_its_tables()
         }
         if (server.Last_step_began_a_game() && Live(area) && area.game_id != before.id)
             ++games;
+        if (!server.Last_step_began_a_game() && area.moves.size() > before.moves)
+            ++moves_applied;
         Check_invariants(server, before);
         if (QTest::currentTestFailed()) {
             qInstallMessageHandler(test_handler);
@@ -653,9 +657,10 @@ void TestHostileServer::the_client_keeps_its_game_and_its_tables()
         }
     }
     qInstallMessageHandler(test_handler);
-    qInfo("seed %u: %d games begun, %d connections lost, %d diagnostics", seed, games,
-          reconnections, swallowed_warnings);
+    qInfo("seed %u: %d games begun, %d moves applied, %d connections lost, %d diagnostics",
+          seed, games, moves_applied, reconnections, swallowed_warnings);
     QVERIFY(games > 3);
+    QVERIFY(moves_applied > 3);
     QVERIFY(reconnections > 0);
 }
 
