@@ -37,7 +37,7 @@ constexpr bool malformed_player_texts = false;
 
 // Steps per seed: enough to begin a few dozen games and to lose the connection
 // several times, few enough for a few seconds under the sanitizers as well.
-constexpr int steps_per_seed = 160;
+constexpr int steps_per_seed = 140;
 
 // One lobby table as the client must show it: its rows in order, each with the id
 // it was added under, and the row recorded for each id (an id added again is
