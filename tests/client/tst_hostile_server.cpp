@@ -183,7 +183,7 @@ public:
 
     bool Has_boards() const { return small_boards.size() == 5; }
 
-    // Logs Ann in through the dialog, as a user would on a new connection.
+    // Accepts the login the dialog sent: Ann, player 42.
     bool Log_in()
     {
         online.server.Send(QStringLiteral("login_response::1,42,Ann,1500"));
