@@ -31,17 +31,16 @@
 
 namespace {
 
-// Whether player texts with fewer than three fields are sent. The client skips
-// them only once that mend is in; until then only well-formed texts are sent.
-constexpr bool malformed_player_texts = false;
+// Player texts with fewer than three fields are sent too: the client skips them.
+constexpr bool malformed_player_texts = true;
 
 // Steps per seed: enough to begin a few dozen games and to lose the connection
 // several times, few enough for a few seconds under the sanitizers as well.
 constexpr int steps_per_seed = 140;
 
 // One lobby table as the client must show it: its rows in order, each with the id
-// it was added under, and the row recorded for each id (an id added again is
-// recorded anew; its earlier row stays).
+// it was added under, and the row recorded for each id (an id added again replaces
+// its row).
 struct Table_model {
     struct Row {
         int id;
@@ -53,6 +52,7 @@ struct Table_model {
 
     void Add(int id, const QString& text)
     {
+        Remove(id);
         texts[id] = text;
         recorded[id] = int(rows.size());
         rows.append({id, text});
@@ -396,6 +396,9 @@ private:
     {
         QStringList fields{QString::number(key), QString::number(40 + key), Name(),
                            QString::number(1400 + random.bounded(400u)), Pick({"yes", "no"})};
+        // A text of one or two fields: no player's row, and no removal may take one.
+        if (malformed_player_texts && random.bounded(6u) == 0)
+            return fields.mid(0, 1 + int(random.bounded(2u))).join(QLatin1Char(','));
         if (random.bounded(4u) == 0) {
             QString text = Mutate(fields.join(QLatin1Char(',')));
             // A short text is sent only where the client is known to skip it.
