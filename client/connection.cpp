@@ -86,6 +86,18 @@ void RenderArea::Disconnect_from_server()
     Empty_sought_games_table();
     Empty_active_games_table();
     Empty_players_table();
+    End_online_game_on_lost_connection();
+}
+
+void RenderArea::End_online_game_on_lost_connection()
+{
+    if (!online_game || (game_state != GAME_PLAYING && game_state != GAME_OBSERVING))
+        return;
+    // Without a score report, which could not be sent; and with the game finished no
+    // seat's piece can be picked up, whoever was to move.
+    game_state = GAME_FINISHED;
+    Set_enabled_game_play_buttons();
+    update();
 }
 
 bool RenderArea::Inactivity_limit_passed(qint64 elapsed_ms) const
@@ -112,10 +124,14 @@ void RenderArea::Server_connected()
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     connected = true;
     pending_block_size = 0;
+    // The inactivity clock starts with the connection, before the login dialog runs
+    // its event loop: a connection made long after the last message sent (say after
+    // playing offline while the server was down) would otherwise be dropped at the
+    // dialog's first tick of the inactivity timer.
+    last_sent_time.restart();
     Append_console_message(QStringLiteral("server_message"),
                            QStringLiteral("Welcome. Seek a game to begin playing."));
     Login_or_register();
-    last_sent_time.restart();
 }
 
 void RenderArea::Server_disconnected()
@@ -124,7 +140,6 @@ void RenderArea::Server_disconnected()
     if (!connected)
         return;
 
-    const bool was_logged_in = logged_in;
     connected = false;
     logged_in = false;
     pending_block_size = 0;
@@ -133,14 +148,7 @@ void RenderArea::Server_disconnected()
     Empty_players_table();
     Append_console_message(QStringLiteral("server_message"),
                            QStringLiteral("The game server closed the connection."));
-
-    // Nobody can receive or relay the moves of an online game any more: it ends
-    // where it stands, without a score report that could not be sent.
-    if (was_logged_in && game_state == GAME_PLAYING) {
-        game_state = GAME_FINISHED;
-        Set_enabled_game_play_buttons();
-        update();
-    }
+    End_online_game_on_lost_connection();
 }
 
 void RenderArea::Monitor_socket_state(QAbstractSocket::SocketState socketState)

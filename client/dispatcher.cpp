@@ -7,8 +7,11 @@
 // as 0, and nothing read here indexes an array before it is checked.
 #include "frontend/renderarea.h"
 
+#include "client/server_number.h"
 #include "frontend/mainwindow.h"
 #include "protocol/message.h"
+
+#include <limits>
 
 namespace {
 
@@ -49,9 +52,16 @@ void Login_result(RenderArea& area, const Received& message, bool registration)
     case LOGIN_ACCEPTED: {
         if (message.fields.size() < 4)
             return;
-        area.player_id = protocol::Number(message.fields[1]);
+        int id = 0;
+        int rating = 0;
+        if (!Server_number(message.fields[1], &id) || !Server_number(message.fields[3], &rating)) {
+            qWarning("Ignored a login answer whose player id or rating is out of range: %s",
+                     qPrintable(message.arguments));
+            return;
+        }
+        area.player_id = id;
         area.player_name = message.fields[2];
-        area.player_rating = protocol::Number(message.fields[3]);
+        area.player_rating = rating;
         area.previous_rating = area.player_rating;
         area.logged_in = true;
         area.Request_players_list();
@@ -195,25 +205,27 @@ void Player_removed(RenderArea& area, const Received& message)
 
     if (area.game_state != GAME_PLAYING || !listed || departing_id == area.player_id)
         return;
-    for (const QString& text : std::as_const(area.active_game_texts)) {
-        const QStringList game = protocol::Fields(text);
-        if (game.size() <= 4 || protocol::Number(game[4]) != 2)
-            continue;
-        const QList<int> seated = Seated_player_ids(game);
-        if (!seated.contains(area.player_id) || !seated.contains(departing_id))
-            continue;
-        // The leaver loses, as the server records it and as its observers see it
-        // (the server sends them the leaver's resignation): scored without the mark,
-        // a leaver ahead on tiles would be announced here as the winner. The game
-        // text lists its players in seat order.
-        const int departed_seat = int(seated.indexOf(departing_id));
-        if (departed_seat < area.player_count)
-            area.resigned[departed_seat] = true;
-        area.Calculate_game_score();
-        area.game_state = GAME_FINISHED;
-        area.Set_enabled_game_play_buttons();
+    // Only a departure from the game being played counts, by that game's own seats:
+    // a player who also sits with us in some other listed game has not left ours.
+    if (!area.active_game_texts.contains(area.game_id))
         return;
-    }
+    const QStringList game = protocol::Fields(area.active_game_texts.value(area.game_id));
+    if (game.size() <= 4 || protocol::Number(game[4]) != 2 || area.player_count != 2)
+        return;
+    const QList<int> seated = Seated_player_ids(game);
+    if (!seated.contains(area.player_id) || !seated.contains(departing_id))
+        return;
+    // The leaver loses, as the server records it and as its observers see it
+    // (the server sends them the leaver's resignation): scored without the mark,
+    // a leaver ahead on tiles would be announced here as the winner. The game
+    // text lists its players in seat order.
+    const int departed_seat = int(seated.indexOf(departing_id));
+    if (departed_seat == area.local_seat || departed_seat >= area.player_count)
+        return;
+    area.resigned[departed_seat] = true;
+    area.Calculate_game_score();
+    area.game_state = GAME_FINISHED;
+    area.Set_enabled_game_play_buttons();
 }
 
 void Sought_game_added(RenderArea& area, const Received& message)
@@ -251,14 +263,14 @@ void Accept_game_answer(RenderArea& area, const Received& message)
 
 void Game_begins(RenderArea& area, const Received& message)
 {
-    // A description that names no game of ours changes nothing and says nothing.
-    if (area.Play_sought_game(message.arguments))
+    // A description that is ignored or refused leaves the game shown as it is.
+    if (area.Play_sought_game(message.arguments, false))
         area.Write_new_game_info_to_console();
 }
 
 void Observed_game_begins(RenderArea& area, const Received& message)
 {
-    if (!area.Play_sought_game(message.arguments))
+    if (!area.Play_sought_game(message.arguments, true))
         return;
     area.game_state = GAME_OBSERVING;
     area.Write_new_game_info_to_console();
@@ -273,8 +285,29 @@ void Game_over(RenderArea& area, const Received& message)
 {
     if (message.fields.size() < 5)
         return;
+    int rating = 0;
+    if (!Server_number(message.fields[4], &rating)) {
+        qWarning("Ignored a game over whose rating is out of range: %s",
+                 qPrintable(message.arguments));
+        return;
+    }
+    // The first "game_over" of the game shown finishes it; another game's, or a
+    // repeated one, would rate or end a game it is not about.
+    if (!area.Names_current_game(message.fields[0]) || area.game_over_received) {
+        qWarning("Ignored a game over that is not the first of game %d: %s", area.game_id,
+                 qPrintable(message.arguments));
+        return;
+    }
+    area.game_over_received = true;
+    if (area.game_state == GAME_PLAYING || area.game_state == GAME_OBSERVING) {
+        // The server has ended the game: no move of it is applied any more. Scored
+        // once it is finished, so no score report goes out for a game already over.
+        area.game_state = GAME_FINISHED;
+        area.Calculate_game_score();
+        area.Set_enabled_game_play_buttons();
+    }
     area.previous_rating = area.player_rating;
-    area.player_rating = protocol::Number(message.fields[4]);
+    area.player_rating = rating;
     area.Display_game_results_except_rank();
     area.Append_console_message(game_info_2, QStringLiteral("Rating adjustment: ")
                                                  + QString::number(area.previous_rating)
@@ -287,8 +320,14 @@ void Clock_expired(RenderArea& area, const Received& message)
     area.Append_console_message(game_info, message.arguments);
 }
 
-void Game_aborted(RenderArea& area, const Received&)
+void Game_aborted(RenderArea& area, const Received& message)
 {
+    // An observed game's abort is no abort of the game played afterwards.
+    if (!area.Names_current_game(message.fields[0])) {
+        qWarning("Ignored an abort of game %s; the game shown is %d",
+                 qPrintable(message.fields[0]), area.game_id);
+        return;
+    }
     area.Append_console_message(game_info_2, QStringLiteral("Game aborted on first move"));
     // Only a game under way can be aborted; a saved game under review or a board
     // without a game stays as it is.
@@ -345,6 +384,13 @@ const Command commands[] = {
 };
 
 }  // namespace
+
+bool RenderArea::Names_current_game(const QString& id_field) const
+{
+    int id = 0;
+    return Server_number_in_range(id_field, 1, std::numeric_limits<int>::max(), &id)
+           && id == game_id;
+}
 
 void RenderArea::Handle_server_message(const QString& message)
 {

@@ -7,6 +7,7 @@
 #include "engine/player_move.h"
 #include "engine/tiling_sequence.h"
 #include "frontend/renderarea.h"
+#include "client/server_number.h"
 #include "protocol/message.h"
 
 QString RenderArea::Get_player_move_as_string(const PlayerMove* move) const
@@ -50,11 +51,20 @@ PlayerMove* RenderArea::Get_player_move_from_string(const QString& text) const
         delete move;
         return nullptr;
     }
-    move->seat = protocol::Number(fields[1]);
-    move->piece = piece_move ? protocol::Number(fields[2]) : -1;
-    move->tile = piece_move ? protocol::Number(fields[3]) : -1;
-    move->rotation = piece_move ? protocol::Number(fields[4]) : -1;
-    move->board_tile = piece_move ? protocol::Number(fields[5]) : -1;
+    // A number too large for the client gives no move; the range of each is checked
+    // below.
+    int numbers[5] = {0, -1, -1, -1, -1};
+    for (int i = 0; i < (piece_move ? 5 : 1); ++i) {
+        if (!Server_number(fields[1 + i], &numbers[i])) {
+            delete move;
+            return nullptr;
+        }
+    }
+    move->seat = numbers[0];
+    move->piece = numbers[1];
+    move->tile = numbers[2];
+    move->rotation = numbers[3];
+    move->board_tile = numbers[4];
 
     // Every number indexes an array of this client: a negative one names nothing
     // either.

@@ -86,6 +86,13 @@ void RenderArea::Take_turn_without_move()
 
 void RenderArea::Handle_received_move(const QString& text)
 {
+    // A move of another game (one observed before this one was begun, say) is no
+    // move of ours, and takes no turn here.
+    if (!Names_current_game(text.section(QLatin1Char('='), 0, 0))) {
+        qWarning("Ignored a move of another game; the game shown is %d: %s", game_id,
+                 qPrintable(text));
+        return;
+    }
     const bool in_game = game_state == GAME_PLAYING || game_state == GAME_OBSERVING;
     const bool turn_of_mover = in_game && Is_piece_move_of_seat(text, player_to_move);
     PlayerMove* move = Get_player_move_from_string(text);

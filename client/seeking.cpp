@@ -9,12 +9,18 @@
 
 #include <QStringList>
 
+#include <limits>
+
+#include "client/server_number.h"
 #include "frontend/seek_dialog.h"
 
 namespace {
 
 // Fields before the per-seat name and rating pairs; field 6 is the player count.
 constexpr int description_fixed_fields = 7;
+// The clocks show "mm:ss" and count only minutes and seconds: a limit of an hour or
+// more could neither be shown nor run out.
+constexpr int max_time_limit_seconds = 59 * 60 + 59;
 
 }  // namespace
 
@@ -65,52 +71,79 @@ void RenderArea::Seek_game()
     seek_board_index = board_row;
 }
 
-bool RenderArea::Play_sought_game(const QString& description)
+bool RenderArea::Play_sought_game(const QString& description, bool observed)
 {
     const QStringList fields = description.split(QLatin1Char(','), Qt::KeepEmptyParts);
     if (fields.size() < description_fixed_fields)
         return false;
-    // A field that is not a number reads as 0; 64 bits, so that no count overflows.
-    const qint64 players = fields[6].toLongLong();
-    if (fields.size() < description_fixed_fields + 2 * players)
-        return false;
 
     const QString game_info = QStringLiteral("game_info_message");
     const QString refused = QStringLiteral("Game ") + fields[0] + QStringLiteral(" not started: ");
-    // The per-seat arrays have three elements.
-    if (players != 2 && players != 3) {
-        Append_console_message(game_info, refused + QStringLiteral("player count ")
-                                              + QString::number(players)
-                                              + QStringLiteral("; a game has 2 or 3 players."));
+    const auto refuse = [this, &game_info, &refused](const QString& reason) {
+        Append_console_message(game_info, refused + reason);
         return false;
-    }
+    };
+
+    // Every number is checked before it is used in any arithmetic. The per-seat
+    // arrays have three elements.
+    int players = 0;
+    if (!Server_number_in_range(fields[6], 2, 3, &players))
+        return refuse(QStringLiteral("player count ") + Server_number_text(fields[6])
+                      + QStringLiteral("; a game has 2 or 3 players."));
+    if (fields.size() < description_fixed_fields + 2 * players)
+        return false;
+    int id = 0;
+    if (!Server_number_in_range(fields[0], 1, std::numeric_limits<int>::max(), &id))
+        return refuse(QStringLiteral("the game id is not a number above 0."));
+    int first_seat = 0;
+    if (!Server_number_in_range(fields[1], 0, players - 1, &first_seat))
+        return refuse(QStringLiteral("first seat ") + Server_number_text(fields[1])
+                      + QStringLiteral(" is no seat of the game."));
+    int time_limit = 0;
+    if (!Server_number_in_range(fields[2], 1, max_time_limit_seconds, &time_limit))
+        return refuse(QStringLiteral("time limit ") + Server_number_text(fields[2])
+                      + QStringLiteral(" is not between 1 and %1 seconds.")
+                            .arg(max_time_limit_seconds));
     // Client and server use the same boards file; a number outside it names nothing.
-    const int board_number = fields[4].toInt();
+    int board_number = 0;
     const int file_boards = int(boards.size()) - 1;
-    if (board_number < 0 || board_number >= file_boards) {
-        Append_console_message(game_info, refused + QStringLiteral("board number ")
-                                              + QString::number(board_number)
-                                              + QStringLiteral(" names no board of the boards file."));
-        return false;
+    if (!Server_number_in_range(fields[4], 0, file_boards - 1, &board_number))
+        return refuse(QStringLiteral("board number ") + Server_number_text(fields[4])
+                      + QStringLiteral(" names no board of the boards file."));
+    int ratings[3] = {0, 0, 0};
+    int seat_of_player = -1;
+    for (int seat = 0; seat < players; ++seat) {
+        if (!Server_number(fields[8 + 2 * seat], &ratings[seat]))
+            return refuse(QStringLiteral("rating ") + Server_number_text(fields[8 + 2 * seat])
+                          + QStringLiteral(" is out of range."));
+        if (fields[7 + 2 * seat] == player_name)
+            seat_of_player = seat;  // the last matching seat wins
     }
+    // A game to be played must give the player a seat: without one nobody here
+    // could move for any seat, and the game would only stall.
+    if (!observed && seat_of_player < 0)
+        return refuse(QStringLiteral("it gives no seat to ") + player_name + QLatin1Char('.'));
 
     Delete_player_moves();
     game_description = description;
-    game_id = fields[0].toInt();
+    game_id = id;
     // The reset at the start of the growth sets the turn back to seat 0, so every
     // game begins with seat 0 to move, as on the server.
-    player_to_move = fields[1].toInt();
-    time_limit_seconds = fields[2].toInt();
+    player_to_move = first_seat;
+    time_limit_seconds = time_limit;
     Set_board(board_number + 1);
-    player_count = int(players);
-
-    local_seat = -1;  // an observed game: the local player holds no seat
+    player_count = players;
+    game_over_received = false;
+    // An observer holds no seat, even when its name is one of the game's.
+    local_seat = observed ? -1 : seat_of_player;
     for (int seat = 0; seat < player_count; ++seat) {
         player_names[seat] = fields[7 + 2 * seat];
-        player_ratings[seat] = fields[8 + 2 * seat].toInt();
-        if (player_names[seat] == player_name)
-            local_seat = seat;  // the last matching seat wins
+        player_ratings[seat] = ratings[seat];
     }
 
-    return Generate_tiling_and_player_pieces(false);
+    if (!Generate_tiling_and_player_pieces(false))
+        return false;
+    online_game = true;
+    Set_enabled_game_play_buttons();
+    return true;
 }

@@ -57,6 +57,13 @@ void RenderArea::Update_player_clock()
 
     const int seconds_left = std::max(0, time_limit_seconds - Seconds_used(player_to_move));
     clock_texts[player_to_move] = Clock_text(seconds_left);
+
+    // A tick stopped by a time-out waits only for the expired seat's move: the turn
+    // rule charges the seat at that move, and the seats still playing tick on.
+    // While the tick runs, this charge is the tick's own.
+    if (game_timer && !game_timer->isActive()
+        && (game_state == GAME_PLAYING || game_state == GAME_OBSERVING))
+        game_timer->start();
     update();
 }
 
@@ -68,7 +75,7 @@ void RenderArea::Timer_game()
     if (Seconds_used(player_to_move) <= time_limit_seconds)
         return;
 
-    // Stopped for the rest of this game; the clocks then change only with the turn.
+    // Stopped until the seat's move is made, here or by its own client.
     if (game_timer)
         game_timer->stop();
 

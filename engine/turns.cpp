@@ -94,9 +94,8 @@ void RenderArea::Set_enabled_game_play_buttons()
     const bool live = game_state == GAME_PLAYING || game_state == GAME_REVIEWING
                       || game_state == GAME_OBSERVING;
     // Online, only the client whose seat is to move may press its buttons.
-    const bool this_client_moves = !logged_in || player_to_move == local_seat;
     for (int seat = 0; seat < player_count && seat < 3; ++seat) {
-        const bool enabled = live && seat == player_to_move && this_client_moves;
+        const bool enabled = live && seat == player_to_move && Seat_may_act(seat);
         for (QPushButton* button : {pass_buttons[seat], pass_all_buttons[seat],
                                     resign_buttons[seat], abort_buttons[seat]})
             if (button)

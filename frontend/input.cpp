@@ -62,7 +62,9 @@ Tile* RenderArea::Board_tile_under(QPoint widget_point) const
 
 bool RenderArea::Seat_may_act(int seat) const
 {
-    return logged_in ? seat == local_seat : seat == player_to_move;
+    // In a game of the server only the seat the local player holds is played here,
+    // also once the login has gone; an observer holds none.
+    return logged_in || online_game ? seat == local_seat : seat == player_to_move;
 }
 
 bool RenderArea::Piece_may_be_picked_up(const TilingSequence* piece) const
@@ -73,7 +75,7 @@ bool RenderArea::Piece_may_be_picked_up(const TilingSequence* piece) const
         return false;
     if (piece->owner - 2 != player_to_move)
         return false;
-    return !logged_in || player_to_move == local_seat;
+    return Seat_may_act(player_to_move);
 }
 
 void RenderArea::Test_drop_of_dragged_piece()

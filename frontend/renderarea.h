@@ -280,9 +280,15 @@ public:
     bool Inactivity_limit_passed(qint64 elapsed_ms) const;
     // A frame no honest server writes: say so, disconnect, keep none of the stream.
     void Drop_damaged_stream();
+    // However the connection was lost, nobody relays the moves of a game of the
+    // server any more: a played one ends unscored, an observed one ends too.
+    void End_online_game_on_lost_connection();
 
     // ---- Server message dispatcher (client/dispatcher.cpp) ----------------------
     void Handle_server_message(const QString& message);
+    // Whether a message's game id field names the game shown (a game of the server
+    // never has id 0 or less); a message of another game changes nothing of ours.
+    bool Names_current_game(const QString& id_field) const;
 
     // ---- Move string (client/move_string.cpp) -----------------------------------
     QString Get_player_move_as_string(const PlayerMove* move) const;
@@ -336,9 +342,10 @@ public:
 
     // ---- Seeking a game (client/seeking.cpp) ------------------------------------
     void Seek_game();
-    // Begins the game that the server's description names; false, with the game
-    // and the document as they were, for a description it ignores or refuses.
-    bool Play_sought_game(const QString& description);
+    // Begins the game that the server's description names, to be played or, when
+    // observed, watched without a seat; false, with the game and the document as they
+    // were, for a description it ignores or refuses.
+    bool Play_sought_game(const QString& description, bool observed = false);
 
     // ---- Chat (client/chat.cpp) ---------------------------------------------------
     void Send_chat_message(int target, const QString& text);
@@ -418,6 +425,12 @@ public:
     // Game
     int game_state = GAME_NONE;
     int game_id = 1;
+    // The game shown began from the server's description (played or observed); the
+    // reset before every board clears it.
+    bool online_game = false;
+    // The server's "game_over" of the game shown has been handled: it ends the game
+    // and adjusts the rating once.
+    bool game_over_received = false;
     QString game_description;
     int time_limit_seconds = 300;
     int player_count = 2;

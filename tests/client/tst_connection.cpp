@@ -501,6 +501,7 @@ void TestConnection::server_close_ends_an_online_game()
     QVERIFY(Connect_area());
     QVERIFY(game_fixture::Start_game(*area, 2, SHAPE_HEX, 200, 3));
     area->logged_in = logged_in;
+    area->online_game = logged_in;  // begun from the server's description
     area->active_game_texts.insert(5, QStringLiteral("300,Hex,0,1400,2"));
     area->active_game_rows.insert(5, 0);
 

@@ -238,6 +238,7 @@ void TestDispatcher::game_over_adjusts_the_rating()
     QFETCH(int, rating);
     QFETCH(QString, line);
     QVERIFY(Start_game());
+    area->game_id = 57;
     area->Player_pass();
     area->Player_pass();
     const int state = area->game_state;
@@ -330,7 +331,7 @@ void TestDispatcher::departing_opponent()
         area->game_state = GAME_OBSERVING;
     const int state = area->game_state;
     area->player_id = 42;
-    area->active_game_texts.insert(5, game);
+    area->active_game_texts.insert(area->game_id, game);
     if (!departing_text.isEmpty())
         area->player_texts.insert(7, departing_text);
 
@@ -357,6 +358,7 @@ void TestDispatcher::game_aborted()
         QVERIFY(Start_game());
         area->game_state = state;
     }
+    area->game_id = 57;
     console->clear();
     area->Handle_server_message(QStringLiteral("game_aborted::57"));
     QCOMPARE(area->game_state, state_after);

@@ -21,6 +21,7 @@ namespace {
 bool Start_small_game(RenderArea& area, int players)
 {
     Stay_offline(area);
+    area.game_id = 57;  // the game the texts of these tests are for
     return Start_game(area, players, SHAPE_HEX, 200, 3);
 }
 

@@ -274,33 +274,34 @@ void TestSeeking::game_descriptions_data()
     QTest::addColumn<QStringList>("seats");
     QTest::addColumn<int>("local_seat");
     QTest::addColumn<QString>("refusal");
+    QTest::addColumn<bool>("observed");
 
     QTest::newRow("eleven fields, two players, logged in as the second")
         << "17,0,600,any text,4,any text,2,ann,1610,bob,1590" << "bob" << true << "Hex E"
-        << QStringList{"ann=1610", "bob=1590"} << 1 << "";
+        << QStringList{"ann=1610", "bob=1590"} << 1 << "" << false;
     QTest::newRow("thirteen fields, watched; seat 1 named first, seat 0 moves")
         << "17,1,600,,0,,3,ann,1610,bob,1590, cy ,1500" << "dan" << true << "Hex A"
-        << QStringList{"ann=1610", "bob=1590", " cy =1500"} << -1 << "";
+        << QStringList{"ann=1610", "bob=1590", " cy =1500"} << -1 << "" << true;
     QTest::newRow("three players with only eleven fields is ignored")
         << "17,0,600,x,4,y,3,ann,1610,bob,1590" << "bob" << false << "" << QStringList()
-        << -1 << "";
+        << -1 << "" << false;
     QTest::newRow("fewer than seven fields is ignored")
-        << "17,0,600,x,4,y" << "bob" << false << "" << QStringList() << -1 << "";
+        << "17,0,600,x,4,y" << "bob" << false << "" << QStringList() << -1 << "" << false;
     QTest::newRow("a board number past the boards file is refused")
         << "17,0,600,x,6,y,2,ann,1610,bob,1590" << "bob" << false << "" << QStringList() << -1
-        << "Game 17 not started: board number 6 names no board of the boards file.";
+        << "Game 17 not started: board number 6 names no board of the boards file." << false;
     QTest::newRow("a negative board number is refused")
         << "17,0,600,x,-1,y,2,ann,1610,bob,1590" << "bob" << false << "" << QStringList() << -1
-        << "Game 17 not started: board number -1 names no board of the boards file.";
+        << "Game 17 not started: board number -1 names no board of the boards file." << false;
     QTest::newRow("four players are refused")
         << "17,0,600,x,0,y,4,a,1,b,2,c,3,d,4" << "bob" << false << "" << QStringList() << -1
-        << "Game 17 not started: player count 4; a game has 2 or 3 players.";
+        << "Game 17 not started: player count 4; a game has 2 or 3 players." << false;
     QTest::newRow("one player is refused")
         << "17,0,600,x,0,y,1,ann,1610" << "ann" << false << "" << QStringList() << -1
-        << "Game 17 not started: player count 1; a game has 2 or 3 players.";
+        << "Game 17 not started: player count 1; a game has 2 or 3 players." << false;
     QTest::newRow("a player count that is no number reads as 0 and is refused")
         << "17,0,600,x,0,y,many" << "ann" << false << "" << QStringList() << -1
-        << "Game 17 not started: player count 0; a game has 2 or 3 players.";
+        << "Game 17 not started: player count 0; a game has 2 or 3 players." << false;
 }
 
 void TestSeeking::game_descriptions()
@@ -312,13 +313,14 @@ void TestSeeking::game_descriptions()
     QFETCH(QStringList, seats);
     QFETCH(int, local_seat);
     QFETCH(QString, refusal);
+    QFETCH(bool, observed);
 
     Start_local_game_with_one_move();
     console->clear();
     const Tile* centre = area->center_tile;
     area->player_name = login_name;
 
-    QCOMPARE(area->Play_sought_game(description), begun);
+    QCOMPARE(area->Play_sought_game(description, observed), begun);
 
     if (begun) {
         QCOMPARE(area->game_state, int(GAME_PLAYING));

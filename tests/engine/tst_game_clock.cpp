@@ -32,6 +32,8 @@ private slots:
     void offline_three_players_the_expiring_seat_passes_for_good();
     void online_only_the_expiring_client_reports_and_moves();
     void online_other_clients_only_stop_their_tick();
+    void three_players_the_tick_goes_on_after_the_forced_move_data();
+    void three_players_the_tick_goes_on_after_the_forced_move();
     void a_review_is_not_timed();
 };
 
@@ -139,10 +141,13 @@ void TestGameClock::offline_three_players_the_expiring_seat_passes_for_good()
     QVERIFY(area.passed_all[0]);
     QCOMPARE(area.game_state, int(GAME_PLAYING));
     QCOMPARE(area.player_to_move, 1);
-    // No more ticks in this game; the clocks change only with the turn.
+    // The two seats still playing tick on, and their time can run out too.
     QCOMPARE(area.game_timer, timer);
-    QVERIFY(!timer->isActive());
-    area.Player_pass();
+    QVERIFY(timer->isActive());
+    Set_used(area, 1, 301000);
+    Invoke(area, "Timer_game");
+    QCOMPARE(area.moves.size(), qsizetype(2));
+    QVERIFY(area.passed_all[1]);
     QCOMPARE(area.player_to_move, 2);
 }
 
@@ -179,6 +184,42 @@ void TestGameClock::online_other_clients_only_stop_their_tick()
         QVERIFY(area.moves.isEmpty());
         QCOMPARE(area.game_state, state);
     }
+}
+
+void TestGameClock::three_players_the_tick_goes_on_after_the_forced_move_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<int>("local_seat");
+    QTest::newRow("another player's client") << int(GAME_PLAYING) << 2;
+    QTest::newRow("an observer's client") << int(GAME_OBSERVING) << -1;
+}
+
+void TestGameClock::three_players_the_tick_goes_on_after_the_forced_move()
+{
+    QFETCH(int, state);
+    QFETCH(int, local_seat);
+    RenderArea area;
+    QVERIFY(Start_game(area, 3));
+    area.game_state = state;
+    area.logged_in = true;
+    area.local_seat = local_seat;
+    Set_used(area, 0, 301000);
+    Invoke(area, "Timer_game");
+    // Stopped until the expiring seat's client sends its forced move.
+    QVERIFY(!area.game_timer->isActive());
+    QVERIFY(area.moves.isEmpty());
+
+    area.Game_make_next_move(New_move_without_piece(0, MOVE_PASS_ALL), true, false);
+    QCOMPARE(area.player_to_move, 1);
+    QVERIFY(area.game_timer->isActive());
+    // Seat 1's clock is seen to run, and its time-out is noticed in turn.
+    Set_used(area, 1, 61200);
+    Invoke(area, "Timer_game");
+    QCOMPARE(area.clock_texts[1], QStringLiteral("03:59"));
+    Set_used(area, 1, 301000);
+    Invoke(area, "Timer_game");
+    QVERIFY(!area.game_timer->isActive());
+    QCOMPARE(area.moves.size(), qsizetype(1));
 }
 
 void TestGameClock::a_review_is_not_timed()
