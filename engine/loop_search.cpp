@@ -9,8 +9,11 @@
 #include "frontend/renderarea.h"
 
 #include <QMultiHash>
+#include <QThread>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -18,6 +21,42 @@ namespace {
 size_t Fingerprint(const QList<Tile*>* loop)
 {
     return qHashRange(loop->cbegin(), loop->cend());
+}
+
+// Rule 1: fewer of the mover's tiles than this cannot surround a tile of the shape.
+bool Too_few_mover_tiles(const QList<Tile*>& loop)
+{
+    int mover_tiles = 0;
+    for (const Tile* tile : loop)
+        if (tile->state > TILE_FREE)
+            ++mover_tiles;
+    const int shape = loop.constFirst()->sides;
+    return (shape == SHAPE_HEX && mover_tiles < 2) || (shape == SHAPE_QUAD && mover_tiles < 3)
+           || (shape == SHAPE_TRI && mover_tiles <= 6);
+}
+
+// Calls work(k, marks) for every k below count, on up to as many threads as the
+// machine runs at once; each thread has its own visit marks, `mark_count` zeros.
+// Few items run on this thread alone: starting threads would cost more.
+template <class Work>
+void Run_in_parallel(size_t count, Work&& work, size_t mark_count)
+{
+    constexpr size_t chunk = 16;
+    const size_t wanted = std::min<size_t>(size_t(std::max(1, QThread::idealThreadCount())),
+                                           (count + 63) / 64);
+    std::atomic<size_t> next{0};
+    const auto run = [&] {
+        std::vector<quint8> marks(mark_count, 0);
+        for (size_t from = next.fetch_add(chunk); from < count; from = next.fetch_add(chunk))
+            for (size_t k = from; k < std::min(count, from + chunk); ++k)
+                work(k, &marks);
+    };
+    std::vector<std::thread> helpers;
+    for (size_t t = 1; t < wanted; ++t)
+        helpers.emplace_back(run);
+    run();
+    for (std::thread& helper : helpers)
+        helper.join();
 }
 
 }  // namespace
@@ -82,6 +121,9 @@ void RenderArea::Detect_path_loops_rooted_at_tile(Tile* root)
         int end;      // P's node
     };
     QMultiHash<quint64, Candidate> candidates_met;
+    // The distinct candidates in the order met. The search never looks at what the
+    // rules decide, so they are tested after it, and recorded in this order.
+    std::vector<Candidate> candidates;
     QList<Tile*> current_tiles;
     QList<Tile*> other_tiles;
     const auto Candidate_tiles = [&nodes](const Candidate& candidate, QList<Tile*>* out) {
@@ -157,15 +199,7 @@ void RenderArea::Detect_path_loops_rooted_at_tile(Tile* root)
             if (met)
                 continue;
             candidates_met.insert(hash, current);
-
-            auto* loop = new QList<Tile*>;
-            Candidate_tiles(current, loop);
-            if (!Record_loop_path(loop)) {
-                if (debug_mode)
-                    Append_console_message(QStringLiteral("game_info_message"),
-                                           Loop_tile_ids(loop));
-                delete loop;
-            }
+            candidates.push_back(current);
         }
 
         for (const Tile* tile : std::as_const(path))
@@ -179,21 +213,52 @@ void RenderArea::Detect_path_loops_rooted_at_tile(Tile* root)
                 --nodes[size_t(n)].live_children;
         }
     }
+
+    // The test fills read tiles only, so they run on several threads; the rules that
+    // depend on order then run here, candidate by candidate, which makes the result
+    // the same for any number of threads. In batches, to bound the memory the keys
+    // take.
+    constexpr size_t batch = 4096;
+    std::vector<QList<Tile*>> batch_loops(std::min(batch, candidates.size()));
+    std::vector<Loop_test> batch_tests(batch_loops.size());
+    for (size_t first = 0; first < candidates.size(); first += batch) {
+        const size_t count = std::min(batch, candidates.size() - first);
+        Run_in_parallel(count, [&](size_t k, std::vector<quint8>* marks) {
+            QList<Tile*>& loop = batch_loops[k];
+            Candidate_tiles(candidates[first + k], &loop);
+            batch_tests[k] = Too_few_mover_tiles(loop) ? Loop_test{}
+                                                       : Test_loop_interior(loop, marks);
+        }, size_t(tile_count));
+        for (size_t k = 0; k < count; ++k) {
+            auto* loop = new QList<Tile*>(std::move(batch_loops[k]));
+            if (!Record_tested_loop(loop, batch_tests[k])) {
+                if (debug_mode)
+                    Append_console_message(QStringLiteral("game_info_message"),
+                                           Loop_tile_ids(loop));
+                delete loop;
+            }
+            batch_tests[k] = Loop_test{};
+        }
+    }
 }
 
 bool RenderArea::Record_loop_path(QList<Tile*>* loop)
 {
     if (!loop || loop->isEmpty())
         return false;
+    std::vector<quint8> marks(size_t(tiles.size()), 0);
+    const Loop_test test = Too_few_mover_tiles(*loop) ? Loop_test{}
+                                                      : Test_loop_interior(*loop, &marks);
+    return Record_tested_loop(loop, test);
+}
+
+bool RenderArea::Record_tested_loop(QList<Tile*>* loop, const Loop_test& test)
+{
+    if (!loop || loop->isEmpty())
+        return false;
 
     // 1. Enough of the mover's tiles: fewer cannot surround a tile of this shape.
-    int mover_tiles = 0;
-    for (const Tile* tile : std::as_const(*loop))
-        if (tile->state > TILE_FREE)
-            ++mover_tiles;
-    const int shape = loop->constFirst()->sides;
-    if ((shape == SHAPE_HEX && mover_tiles < 2) || (shape == SHAPE_QUAD && mover_tiles < 3)
-        || (shape == SHAPE_TRI && mover_tiles <= 6)) {
+    if (Too_few_mover_tiles(*loop)) {
         if (debug_mode)
             Append_console_message(QStringLiteral("game_info_message"),
                                    QStringLiteral("=> Reject loop (no interior possible):"));
@@ -212,61 +277,24 @@ bool RenderArea::Record_loop_path(QList<Tile*>* loop)
         }
     }
 
-    // 3. Test fill. The piece lists are emptied first so that an earlier capture
-    // cannot leak into this test. Emptied by resizing, which keeps the lists'
-    // memory for the next candidate.
-    const int side = Determine_interior_of_path_loop(loop);
-    loop_unowned_tiles.resize(0);
-    loop_interior_tiles.resize(0);
-    for (QList<int>& ids : loop_piece_ids)
-        ids.resize(0);
-    Fill_interior_of_path_loop(loop, side, false);
-
-    const int mover = player_to_move + 2;
-    bool recapture = false;
-    for (const Tile* tile : std::as_const(loop_interior_tiles)) {
-        if (tile->state >= TILE_PLAYER_1 && tile->state != mover && tile->piece
-            && tile->piece->recapture_protected) {
-            recapture = true;
-            break;
-        }
-    }
-    const bool no_unowned = loop_unowned_tiles.isEmpty();
-    bool too_many_pieces = false;
-    for (const QList<int>& ids : std::as_const(loop_piece_ids))
-        if (ids.size() >= 2)
-            too_many_pieces = true;
-
-    if (recapture || no_unowned || too_many_pieces) {
+    // 3. Test fill (done beforehand, on the board as it stands: no capture has run).
+    if (test.recapture || test.no_unowned || test.too_many_pieces) {
         if (debug_mode) {
             // The last reason that holds, in this order, is the one reported.
             QString reason;
-            if (no_unowned)
+            if (test.no_unowned)
                 reason = QStringLiteral("=> Reject loop (no unowned interior):");
-            if (recapture)
+            if (test.recapture)
                 reason = QStringLiteral("=> Reject loop (prevent recapture):");
-            if (too_many_pieces)
+            if (test.too_many_pieces)
                 reason = QStringLiteral("=> Reject loop (contains more than 2 of opponent pieces):");
             Append_console_message(QStringLiteral("game_info_message"), reason);
         }
-        loop_unowned_tiles.resize(0);
-        loop_interior_tiles.resize(0);
-        for (QList<int>& ids : loop_piece_ids)
-            ids.resize(0);
         return false;
     }
 
     // 4. Interior key: two loops that would capture the same tiles share it.
-    std::sort(loop_unowned_tiles.begin(), loop_unowned_tiles.end(), TileIdSort);
-    QStringList ids;
-    ids.reserve(loop_unowned_tiles.size());
-    for (const Tile* tile : std::as_const(loop_unowned_tiles))
-        ids.append(QString::number(tile->id));
-    const QString key = QLatin1Char('(') + ids.join(QLatin1Char(',')) + QLatin1Char(')');
-    loop_unowned_tiles.resize(0);
-    loop_interior_tiles.resize(0);
-    for (QList<int>& piece_ids : loop_piece_ids)
-        piece_ids.resize(0);
+    const QString& key = test.key;
 
     // 5. Half the perimeter: on a board ringed by neutral tiles a loop along the rim
     // could otherwise claim either half of the board.

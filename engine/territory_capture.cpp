@@ -8,8 +8,10 @@
 #include "frontend/renderarea.h"
 
 #include <QTimer>
+#include <QVarLengthArray>
 
 #include <algorithm>
+#include <charconv>
 #include <vector>
 
 namespace {
@@ -26,25 +28,30 @@ int Loop_owner(const QList<Tile*>* loop)
 
 }  // namespace
 
-int RenderArea::Determine_interior_of_path_loop(const QList<Tile*>* loop) const
+namespace {
+
+// Which side of the loop is its interior: 1 for the slot-after side, 0 for the
+// slot-before side. `mark(tile)` is the tile's visit mark, 0 outside a flood; it
+// counts the distinct tiles on each side in one pass: 1 on the loop, 2 counted on
+// the slot-after side, 4 on the slot-before side. Every mark set here is 0 again
+// on return.
+template <class Mark>
+int Interior_side(const QList<Tile*>& loop, Mark&& mark)
 {
-    // The visit marks are 0 outside a flood, so they can count the distinct tiles on
-    // each side in one pass: 1 on the loop, 2 counted on the slot-after side, 4 on
-    // the slot-before side. Every mark set here is 0 again on return.
     constexpr int on_loop = 1;
     constexpr int after = 2;
     constexpr int before = 4;
-    const qsizetype n = loop->size();
-    for (Tile* tile : *loop)
-        tile->visited = on_loop;
+    const qsizetype n = loop.size();
+    for (Tile* tile : loop)
+        mark(tile) = on_loop;
 
     int side = -1;
     int after_count = 0;
     int before_count = 0;
     qsizetype steps = 0;
     for (qsizetype k = 1; k <= n && side < 0; ++k, ++steps) {
-        const Tile* prev = loop->at(k - 1);
-        const Tile* cur = loop->at(k % n);
+        const Tile* prev = loop.at(k - 1);
+        const Tile* cur = loop.at(k % n);
         const int c = prev->Get_index_of_neighbor(cur);
         Tile* a = prev->neighbors[prev->Circular_modulus(c, 1)];
         Tile* b = prev->neighbors[prev->Circular_modulus(c, -1)];
@@ -55,29 +62,74 @@ int RenderArea::Determine_interior_of_path_loop(const QList<Tile*>* loop) const
             side = 1;
         if (side >= 0)
             break;
-        if (!(a->visited & (on_loop | after))) {
-            a->visited |= after;
+        if (!(mark(a) & (on_loop | after))) {
+            mark(a) |= after;
             ++after_count;
         }
-        if (!(b->visited & (on_loop | before))) {
-            b->visited |= before;
+        if (!(mark(b) & (on_loop | before))) {
+            mark(b) |= before;
             ++before_count;
         }
     }
 
     for (qsizetype k = 1; k <= steps; ++k) {
-        const Tile* prev = loop->at(k - 1);
-        const int c = prev->Get_index_of_neighbor(loop->at(k % n));
-        prev->neighbors[prev->Circular_modulus(c, 1)]->visited = 0;
-        prev->neighbors[prev->Circular_modulus(c, -1)]->visited = 0;
+        const Tile* prev = loop.at(k - 1);
+        const int c = prev->Get_index_of_neighbor(loop.at(k % n));
+        mark(prev->neighbors[prev->Circular_modulus(c, 1)]) = 0;
+        mark(prev->neighbors[prev->Circular_modulus(c, -1)]) = 0;
     }
-    for (Tile* tile : *loop)
-        tile->visited = 0;
+    for (Tile* tile : loop)
+        mark(tile) = 0;
 
     // The interior is the side touching fewer tiles; a tie goes to the slot-after side.
     if (side < 0)
         side = after_count <= before_count ? 1 : 0;
     return side;
+}
+
+// Depth first from `start`, which the caller has checked is unmarked, through
+// neighbour slots 0 to 5 (the order of the recursive form), on an explicit stack:
+// an interior can hold every tile of the board. `mark(tile)` is the visit mark;
+// every tile reached is marked and passed to `visit` once.
+template <class Mark, class Visit>
+void Flood(Tile* start, Mark&& mark, Visit&& visit)
+{
+    struct Frame {
+        Tile* tile;
+        int next_slot;
+    };
+    // One stack for every flood of the thread: a loop test floods from many seeds,
+    // and each would otherwise allocate its own.
+    static thread_local std::vector<Frame> stack;
+    stack.clear();
+    mark(start) = 1;
+    visit(start);
+    stack.push_back({start, 0});
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        if (top.next_slot >= Tile::max_sides) {
+            stack.pop_back();
+            continue;
+        }
+        Tile* next = top.tile->neighbors[top.next_slot++];
+        if (next && !mark(next)) {
+            mark(next) = 1;
+            visit(next);
+            stack.push_back({next, 0});
+        }
+    }
+}
+
+int& Visited(Tile* tile)
+{
+    return tile->visited;
+}
+
+}  // namespace
+
+int RenderArea::Determine_interior_of_path_loop(const QList<Tile*>* loop) const
+{
+    return Interior_side(*loop, Visited);
 }
 
 void RenderArea::Fill_interior_of_path_loop(QList<Tile*>* loop, int side, bool capture)
@@ -107,19 +159,11 @@ void RenderArea::Fill_interior_of_path_loop(QList<Tile*>* loop, int side, bool c
 
 void Tile::Fill_interior_of_path_loop(bool capture, int owner, RenderArea* area)
 {
-    // Depth first through neighbour slots 0 to 5, the order of the recursive form,
-    // but on an explicit stack: an interior can hold every tile of the board.
-    struct Frame {
-        Tile* tile;
-        int next_slot;
-    };
-
     // Tiles met in this flood are new to the list, since each is visited once; only
     // what the caller left in it beforehand needs the membership test.
     const qsizetype unowned_before = area->loop_unowned_tiles.size();
 
-    const auto visit = [&](Tile* tile) {
-        tile->visited = 1;
+    Flood(this, Visited, [&](Tile* tile) {
         area->loop_interior_tiles.append(tile);
         if (tile->state <= TILE_NEUTRAL || tile->state == owner)
             return;
@@ -139,26 +183,82 @@ void Tile::Fill_interior_of_path_loop(bool capture, int owner, RenderArea* area)
                 tile->piece = nullptr;
             }
         }
+    });
+}
+
+RenderArea::Loop_test RenderArea::Test_loop_interior(const QList<Tile*>& loop,
+                                                     std::vector<quint8>* marks) const
+{
+    // The same flood as Fill_interior_of_path_loop without capture, on the caller's
+    // marks instead of the tiles' own, collecting only what the rules ask.
+    const qsizetype tile_count = qsizetype(marks->size());
+    const auto mark = [marks, tile_count](const Tile* tile) -> quint8& {
+        Q_ASSERT(tile->id >= 0 && tile->id < tile_count);
+        Q_UNUSED(tile_count);
+        return (*marks)[size_t(tile->id)];
+    };
+    const int side = Interior_side(loop, mark);
+    const int owner = Loop_owner(&loop);
+    const int mover = player_to_move + 2;
+
+    static thread_local std::vector<Tile*> reached;
+    static thread_local std::vector<const Tile*> unowned;
+    reached.clear();
+    unowned.clear();
+    QVarLengthArray<int, 4> piece_ids[3];
+    Loop_test test;
+    const auto visit = [&](Tile* tile) {
+        reached.push_back(tile);
+        if (tile->state >= TILE_PLAYER_1 && tile->state != mover && tile->piece
+            && tile->piece->recapture_protected)
+            test.recapture = true;
+        if (tile->state <= TILE_NEUTRAL || tile->state == owner)
+            return;
+        unowned.push_back(tile);
+        if (tile->piece) {
+            const int seat = tile->state - TILE_PLAYER_1;
+            if (seat >= 0 && seat < 3 && !piece_ids[seat].contains(tile->piece->id))
+                piece_ids[seat].append(tile->piece->id);
+        }
     };
 
-    // One stack for every flood of the thread: a loop test floods from many seeds,
-    // and each would otherwise allocate its own.
-    static thread_local std::vector<Frame> stack;
-    stack.clear();
-    visit(this);
-    stack.push_back({this, 0});
-    while (!stack.empty()) {
-        Frame& top = stack.back();
-        if (top.next_slot >= max_sides) {
-            stack.pop_back();
-            continue;
-        }
-        Tile* next = top.tile->neighbors[top.next_slot++];
-        if (next && !next->visited) {
-            visit(next);
-            stack.push_back({next, 0});
-        }
+    for (Tile* tile : loop)
+        mark(tile) = 1;
+    const qsizetype n = loop.size();
+    for (qsizetype k = 1; k <= n; ++k) {
+        const Tile* prev = loop.at(k - 1);
+        const int c = prev->Get_index_of_neighbor(loop.at(k % n));
+        Tile* seed = prev->neighbors[prev->Circular_modulus(c, side == 1 ? 1 : -1)];
+        if (seed && !mark(seed))
+            Flood(seed, mark, visit);
     }
+    for (Tile* tile : loop)
+        mark(tile) = 0;
+    for (Tile* tile : reached)
+        mark(tile) = 0;
+
+    test.no_unowned = unowned.empty();
+    for (const auto& ids : piece_ids)
+        if (ids.size() >= 2)
+            test.too_many_pieces = true;
+    if (test.recapture || test.no_unowned || test.too_many_pieces)
+        return test;
+
+    // The interior key: the unowned tiles' ids in descending order, "(" ... ")".
+    std::sort(unowned.begin(), unowned.end(), TileIdSort);
+    static thread_local std::vector<char> text;
+    text.clear();
+    text.push_back('(');
+    for (size_t k = 0; k < unowned.size(); ++k) {
+        if (k > 0)
+            text.push_back(',');
+        char digits[16];
+        const auto written = std::to_chars(digits, digits + sizeof digits, unowned[k]->id);
+        text.insert(text.end(), digits, written.ptr);
+    }
+    text.push_back(')');
+    test.key = QString::fromLatin1(text.data(), qsizetype(text.size()));
+    return test;
 }
 
 bool RenderArea::Loop_contains_unowned_interior_tiles(QList<Tile*>* loop)

@@ -30,6 +30,7 @@
 
 #include <atomic>
 #include <functional>
+#include <vector>
 
 #include "engine/board_definition.h"
 #include "engine/game_types.h"
@@ -218,6 +219,18 @@ public:
     // The capture rules run in a fixed order; see the file for why it matters.
     void Detect_path_loops_rooted_at_tile(Tile* root);
     bool Record_loop_path(QList<Tile*>* loop);
+    // What the test fill finds inside a candidate loop. It is computed without
+    // writing any tile, so several candidates can be tested on several threads;
+    // only recording them, in candidate order, changes the widget.
+    struct Loop_test {
+        bool recapture = false;        // a protected opponent piece inside
+        bool no_unowned = false;       // nothing inside to capture
+        bool too_many_pieces = false;  // two pieces of one opponent inside
+        QString key;                   // the interior key, when none of the above
+    };
+    // `marks` holds one 0 per board tile and is all 0 again on return.
+    Loop_test Test_loop_interior(const QList<Tile*>& loop, std::vector<quint8>* marks) const;
+    bool Record_tested_loop(QList<Tile*>* loop, const Loop_test& test);
     void Delete_path_loops();
     static bool TileIdSort(const Tile* a, const Tile* b);
     // The ids of a loop's tiles in walking order, each followed by ",".
