@@ -4,7 +4,11 @@
 // "game_over" at the other player, which spans the queue for the referee (one
 // process per core), the replay, the rating update and the stored record.
 // Assumption: the real quorbel-referee sits next to the server, as the build puts it.
+// The players connect from several loopback addresses, as the server caps
+// connections per address; they register one after the other, so the hashing
+// queue never fills.
 #include "../tests/engine/game_fixture.h"
+#include "bench/loopback_peers.h"
 #include "tests/server/game_steps.h"
 #include "tests/server/protocol_client.h"
 #include "tests/server/server_process.h"
@@ -19,6 +23,8 @@ namespace {
 constexpr int game_count = 300;
 constexpr int opening_moves = 6;  // piece moves before the end, so that each replay places pieces
 constexpr int burst_ms = 1000;
+constexpr int players_per_address = 200;  // under the server's per-address connection cap
+constexpr int player_addresses = (2 * game_count + players_per_address - 1) / players_per_address;
 
 void Raise_open_file_limit()
 {
@@ -77,6 +83,7 @@ void BenchGameEnd::three_hundred_games_end_within_a_second()
     for (int g = 0; g < game_count; ++g) {
         for (int seat = 0; seat < 2; ++seat) {
             games[g].seats[seat] = std::make_unique<Protocol_client>();
+            games[g].seats[seat]->Socket().bind(Loopback_peer((2 * g + seat) / players_per_address, player_addresses));
             QVERIFY(games[g].seats[seat]->Register_and_login(QStringLiteral("g%1s%2").arg(g).arg(seat), server.Port()));
         }
         games[g].id = Start_game({games[g].seats[0].get(), games[g].seats[1].get()});

@@ -10,6 +10,7 @@
 #include <sys/resource.h>
 #include <vector>
 
+#include "bench/loopback_peers.h"
 #include "protocol/frame.h"
 #include "tests/server/game_steps.h"
 #include "tests/server/protocol_client.h"
@@ -47,7 +48,7 @@ std::vector<std::unique_ptr<QTcpSocket>> Connect_many(quint16 port, int count)
     std::vector<std::unique_ptr<QTcpSocket>> sockets;
     for (int i = 0; i < count; ++i) {
         auto socket = std::make_unique<QTcpSocket>();
-        socket->bind(QHostAddress(QStringLiteral("127.0.0.%1").arg(1 + i % loopback_addresses)));
+        socket->bind(Loopback_peer(i, loopback_addresses));
         socket->connectToHost(QStringLiteral("127.0.0.1"), port);
         socket->waitForConnected(10000);
         sockets.push_back(std::move(socket));

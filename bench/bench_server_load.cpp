@@ -4,7 +4,9 @@
 // receipt, one clock in this process), the server's memory per session, and the
 // same latency through a bare loopback echo in another thread as the floor.
 // Assumption: bots are event-driven on this process's one event loop; the figures
-// therefore include this process's own handling, for the echo floor as well.
+// therefore include this process's own handling, for the echo floor as well. The
+// bots come from several loopback addresses, as the server caps connections per
+// address, and register a few at a time, as its hashing queue is bounded.
 #include <QtTest>
 
 #include <QSemaphore>
@@ -29,6 +31,13 @@ constexpr int game_count = 300;
 constexpr int moves_per_game = 200;
 // Threads of bots (and of echo clients), each with its own event loop.
 constexpr int bot_threads = 4;
+// Bots per loopback address: under the server's per-address connection cap.
+constexpr int bots_per_address = 200;
+constexpr int bot_addresses = (session_count + bots_per_address - 1) / bots_per_address;
+// Registrations each bot thread has waiting at once: all threads together stay
+// within the server's hashing queue. A registration the server still finds too
+// busy is sent again when its refusal comes (which the server delays).
+constexpr int registrations_in_flight = 12;
 // Moves of one game played alone afterwards, with every session still connected:
 // the server's own relay time, without 299 other games queued in front of it.
 constexpr int solo_moves = 2000;
@@ -89,6 +98,7 @@ struct Bot {
     int id = 0;
     int game = -1;  // index into the thread's games
     int seat = 0;
+    bool busy = false;  // the server said it was busy; its refusal is to come
 };
 
 struct Game_run {
@@ -101,7 +111,7 @@ struct Game_run {
 // The phases of a run; the main thread moves them on when every bot is through.
 enum Phase { phase_register, phase_seek, phase_accept, phase_play, phase_solo, phase_stop };
 std::atomic<int> phase{phase_register};
-std::atomic<int> bots_registered{0}, seekers_listed{0}, players_begun{0}, games_finished{0}, solo_finished{0};
+std::atomic<int> busy_refusals{0}, bots_registered{0}, seekers_listed{0}, players_begun{0}, games_finished{0}, solo_finished{0};
 
 // A share of the bots on an event loop of their own, so that the bots' side of
 // the loopback is not what the figures measure. Games pair bots of one thread.
@@ -131,10 +141,12 @@ protected:
                 while (protocol::Read_frame(b.socket, &b.pending, &message) == protocol::Frame_result::Complete)
                     Handle(b, message);
             });
-            bot.socket->connectToHost(QStringLiteral("127.0.0.1"), port_);
             const int n = first_bot_ + int(i);
-            Send(bot, QStringLiteral("register::1,bot%1,bot%1,bot%1@example.org,pw%1").arg(n));
+            bot.socket->bind(Loopback_peer(n / bots_per_address, bot_addresses));
+            bot.socket->connectToHost(QStringLiteral("127.0.0.1"), port_);
         }
+        while (next_registration_ < bots_.size() && next_registration_ < size_t(registrations_in_flight))
+            Register(bots_[next_registration_++]);
         QTimer phases;
         int seen = phase_register;
         QObject::connect(&phases, &QTimer::timeout, &phases, [this, &seen] {
@@ -165,6 +177,11 @@ protected:
 
 private:
     static void Send(Bot& bot, const QString& message) { bot.socket->write(protocol::Encode_frame(message)); }
+    void Register(Bot& bot)
+    {
+        const int n = first_bot_ + int(&bot - bots_.data());
+        Send(bot, QStringLiteral("register::1,bot%1,bot%1,bot%1@example.org,pw%1").arg(n));
+    }
     void Send_move(Game_run& game, int seat)
     {
         game.sent_ns = Now_ns();
@@ -192,6 +209,18 @@ private:
         } else if (message.startsWith(QLatin1String("register_response::1,"))) {
             bot.id = protocol::Fields(message.mid(19))[1].toInt();
             ++bots_registered;
+            if (next_registration_ < bots_.size())
+                Register(bots_[next_registration_++]);
+        } else if (message.startsWith(QLatin1String("message::The server is busy"))) {
+            bot.busy = true;
+        } else if (message.startsWith(QLatin1String("register_response::"))) {
+            // Only a busy server's refusal is worth trying again; any other is a fault
+            // the stalled count of registered bots shows.
+            if (bot.busy) {
+                bot.busy = false;
+                ++busy_refusals;
+                Register(bot);
+            }
         } else if (message.startsWith(QLatin1String("sought_game_add::")) && bot.seat == 0
                    && games_[size_t(bot.game)].server_id == 0) {
             const QString entry = message.mid(17);
@@ -207,6 +236,7 @@ private:
     quint16 port_;
     int first_bot_;
     bool solo_active_ = false;
+    size_t next_registration_ = 0;
     std::vector<Bot> bots_;
     std::vector<Game_run> games_;
 };
@@ -249,6 +279,7 @@ private:
         const qint64 idle_kb = server.Resident_kilobytes();
 
         std::vector<std::unique_ptr<Bot_thread>> threads;
+        const qint64 register_start = Now_ns();
         for (int t = 0; t < bot_threads; ++t) {
             const int games = game_count / bot_threads + (t < game_count % bot_threads ? 1 : 0);
             const int bots = session_count / bot_threads;
@@ -256,6 +287,7 @@ private:
             threads.back()->start();
         }
         QTRY_COMPARE_WITH_TIMEOUT(bots_registered.load(), session_count, 300000);
+        const double register_seconds = (Now_ns() - register_start) / 1e9;
         const qint64 loaded_kb = server.Resident_kilobytes();
         phase = phase_seek;
         QTRY_COMPARE_WITH_TIMEOUT(seekers_listed.load(), game_count, 300000);
@@ -279,6 +311,9 @@ private:
         const double per_session_kb = double(loaded_kb - idle_kb) / session_count;
         qInfo("sessions %d, games %d, bot threads %d, moves relayed %d in %.2f s: %.0f moves/s", session_count,
               game_count, bot_threads, int(relay.ns.size()), seconds, relay.ns.size() / seconds);
+        qInfo("registration: %d bots from %d addresses in %.2f s, %d at a time, %d busy refusals retried",
+              session_count, bot_addresses, register_seconds,
+              bot_threads * registrations_in_flight, busy_refusals.load());
         qInfo("relay latency: median %.3f ms, p99 %.3f ms", relay.Median_ms(), relay.Percentile_ms(0.99));
         qInfo("echo floor:    median %.3f ms, p99 %.3f ms", echo.Median_ms(), echo.Percentile_ms(0.99));
         qInfo("one game alone, 1000 sessions connected: relay median %.3f ms, p99 %.3f ms;"

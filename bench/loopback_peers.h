@@ -1,9 +1,11 @@
 // Pieces shared by the network benchmarks: a latency sample set, and a loopback
 // server on an event loop of its own that stands for a server doing nothing but
-// move bytes, as the floor a real server's figures are set against.
+// move bytes, as the floor a real server's figures are set against; and the
+// loopback address a client binds to, so that many clients spread over addresses.
 // Assumption: a thread's sockets live and die on that thread's event loop.
 #pragma once
 
+#include <QHostAddress>
 #include <QSemaphore>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -11,6 +13,14 @@
 
 #include <algorithm>
 #include <vector>
+
+// Client `i` of a set spread over `addresses` loopback addresses from 127.0.0.1
+// (all of 127.0.0.0/8 reaches this host); bind a socket to it before connectToHost.
+// The server allows a few hundred connections per address.
+inline QHostAddress Loopback_peer(int i, int addresses)
+{
+    return QHostAddress(QStringLiteral("127.0.0.%1").arg(1 + i % addresses));
+}
 
 struct Latencies {
     std::vector<qint64> ns;
