@@ -126,13 +126,28 @@ private slots:
         for (int i = 0; i < 17; ++i) {
             guessers.push_back(std::make_unique<Protocol_client>());
             QVERIFY(Connect_from(*guessers.back(), 30 + i, server.Port()));
-            guessers.back()->Send(QStringLiteral("login::1,victim@example.org,guess%1").arg(i));
         }
-        QVERIFY(guessers[0]->Next(QStringLiteral("login_response")));
-        QVERIFY(!guessers[1]->Next(QStringLiteral("login_response"), nullptr, 1000));
-        QVERIFY(guessers[1]->Next(QStringLiteral("login_response")));
-        QVERIFY(guessers[16]->Next(QStringLiteral("login_response")));
-        QVERIFY(guessers[16]->Take(QStringLiteral("message"), 0).startsWith(QStringLiteral("Too many failed logins")));
+        QElapsedTimer since_sent;
+        since_sent.start();
+        for (int i = 0; i < 17; ++i)
+            guessers[i]->Send(QStringLiteral("login::1,victim@example.org,guess%1").arg(i));
+        // Separate connections reach the server in no set order, so count answers
+        // rather than naming who comes first: the second hashed answer can only come
+        // two seconds after the first attempt was let through, and that was after
+        // the sends. A machine under load only makes it later.
+        const auto count = [&](bool refused_unhashed) {
+            int n = 0;
+            for (const auto& guesser : guessers)
+                n += guesser->Has(QStringLiteral("login_response"))
+                  && guesser->Has(QStringLiteral("message")) == refused_unhashed;
+            return n;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(count(false) >= 2, 15000);
+        QVERIFY2(since_sent.elapsed() >= 1950, qPrintable(QString::number(since_sent.elapsed())));
+        QTRY_VERIFY_WITH_TIMEOUT(count(true) >= 1, 15000);
+        for (const auto& guesser : guessers)
+            if (guesser->Has(QStringLiteral("message")))
+                QVERIFY(guesser->Take(QStringLiteral("message"), 0).startsWith(QStringLiteral("Too many failed logins")));
         QVERIFY(Log_lines_with(server, "login held") >= 15);
         guessers.clear();
         QCOMPARE(server.Stop(), 0);
@@ -154,13 +169,17 @@ private slots:
         QVERIFY(Connect_from(first, 40, server.Port()));
         QVERIFY(Connect_from(second, 40, server.Port()));
         QVERIFY(Connect_from(elsewhere, 41, server.Port()));
+        QElapsedTimer since_sent;
+        since_sent.start();
         first.Send(QStringLiteral("login::1,more1@example.org,guess"));
         second.Send(QStringLiteral("login::1,more2@example.org,guess"));
         elsewhere.Send(QStringLiteral("login::1,more3@example.org,guess"));
+        // Whichever of the two from the held address arrives first goes through;
+        // the other waits a second after it.
         QVERIFY(first.Next(QStringLiteral("login_response")));
-        QVERIFY(elsewhere.Next(QStringLiteral("login_response")));
-        QVERIFY(!second.Next(QStringLiteral("login_response"), nullptr, 500));
         QVERIFY(second.Next(QStringLiteral("login_response")));
+        QVERIFY2(since_sent.elapsed() >= 950, qPrintable(QString::number(since_sent.elapsed())));
+        QVERIFY(elsewhere.Next(QStringLiteral("login_response")));
         // Only the second attempt from the address was held.
         QCOMPARE(Log_lines_with(server, "login held"), 1);
         QCOMPARE(server.Stop(), 0);
