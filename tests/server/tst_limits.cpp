@@ -23,6 +23,18 @@ bool Answers_before_login(Protocol_client& client)
     return client.Take(QStringLiteral("login_response"), 5000) == QLatin1String("-1");
 }
 
+// A place that came free is taken again once the server has seen it go, which
+// takes it a moment: a few connections may still be refused first.
+bool A_freed_place_is_served(quint16 port)
+{
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        Protocol_client next;
+        if (next.Connect(port) && Answers_before_login(next))
+            return true;
+    }
+    return false;
+}
+
 // Closes the socket with a reset (SO_LINGER 0) instead of an orderly end.
 void Reset(QTcpSocket& socket)
 {
@@ -153,12 +165,7 @@ private slots:
         QVERIFY(server.Log().contains("connection refused: the server holds its most connections"));
         // A place that comes free is taken again once the server has seen it go.
         held[0].Socket().disconnectFromHost();
-        bool served = false;
-        for (int attempt = 0; attempt < 50 && !served; ++attempt) {
-            Protocol_client next;
-            served = next.Connect(server.Port()) && Answers_before_login(next);
-        }
-        QVERIFY(served);
+        QVERIFY(A_freed_place_is_served(server.Port()));
         QCOMPARE(server.Stop(), 0);
     }
 
@@ -202,12 +209,7 @@ private slots:
         QVERIFY(held.back()->Wait_disconnected());
         QVERIFY(server.Log().contains("connection refused: the server holds its most connections"));
         held.front()->Socket().disconnectFromHost();
-        bool served = false;
-        for (int attempt = 0; attempt < 50 && !served; ++attempt) {
-            Protocol_client next;
-            served = next.Connect(server.Port()) && Answers_before_login(next);
-        }
-        QVERIFY(served);
+        QVERIFY(A_freed_place_is_served(server.Port()));
         QCOMPARE(server.Stop(), 0);
     }
 
