@@ -798,7 +798,7 @@ void TestPainting::stacks_look_as_every_piece_drawn()
     QVERIFY(Start_game(area, shape, 8, 3));
     QRandomGenerator random(1127);
     for (int i = 0; i < moves; ++i)
-        area.Game_make_next_move(game_fixture::Random_move(area, random, 0), false, false);
+        area.Game_make_next_move(game_fixture::Random_move(area, random, 0), true, false);
     QCOMPARE(area.game_state, int(GAME_PLAYING));
     area.tray_scroll_offset[0] = scroll;
 
