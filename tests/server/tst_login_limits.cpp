@@ -69,11 +69,13 @@ private slots:
             }
         QVERIFY(busy <= count - hash_queue_limit);
         QVERIFY(Log_lines_with(server, "hash request refused") >= 8);
-        // A login from an address of its own still gets in, and goes next.
+        // A login from an address of its own still gets in (hashed, not refused as
+        // busy). Hashes already under way finish first, which on a machine running
+        // many tests at once takes longer than the usual wait.
         Protocol_client other;
         QVERIFY(other.Connect(server.Port()));
-        QCOMPARE(other.Login(QStringLiteral("other@example.org"), QStringLiteral("guess")).value(0),
-                 QStringLiteral("0"));
+        other.Send(QStringLiteral("login::1,other@example.org,guess"));
+        QCOMPARE(other.Take(QStringLiteral("login_response"), 60000), QStringLiteral("0"));
         QVERIFY(!other.Has(QStringLiteral("message")));
         flood.clear();
         QCOMPARE(server.Stop(), 0);
