@@ -8,6 +8,26 @@
 #include "protocol_client.h"
 #include "server_process.h"
 
+namespace {
+
+// The CPU time (user and system) a process has used so far, from /proc; -1 when
+// it cannot be read.
+qint64 Cpu_ms_of(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray text = stat.readAll();
+    // The fields after the command name, which is in parentheses: state first,
+    // then user time and system time at positions 11 and 12, in clock ticks.
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    return (fields[11].toLongLong() + fields[12].toLongLong()) * 1000 / sysconf(_SC_CLK_TCK);
+}
+
+}  // namespace
+
 class Accounts : public QObject {
     Q_OBJECT
 private slots:
@@ -242,26 +262,25 @@ private slots:
         }
         QCOMPARE(server.Stop(), 0);
         QVERIFY(server.Start({QStringLiteral("--hash-iterations"), QString::number(configured_iterations)}, database));
-        // The quickest of a few answers each: the hashing differs a hundredfold
-        // when the costs differ, far beyond the noise of a loaded machine.
-        auto quickest_ms = [&server](const QString& email) {
-            qint64 quickest = std::numeric_limits<qint64>::max();
-            for (int i = 0; i < 3; ++i) {
+        // Hashing is the server's CPU work, so its CPU time per login shows the cost
+        // whatever else the machine is doing (wall time does not, under load). The
+        // costs differ a hundredfold when they differ at all.
+        const qint64 pid = server.Pid();
+        auto cpu_ms = [pid](const QString& email, quint16 port) {
+            const qint64 before = Cpu_ms_of(pid);
+            for (int i = 0; i < 4; ++i) {
                 Protocol_client client;
-                if (!client.Connect(server.Port()))
+                if (!client.Connect(port) || client.Login(email, QStringLiteral("wrong")).value(0) != QLatin1String("0"))
                     return qint64(-1);
-                QElapsedTimer time;
-                time.start();
-                if (client.Login(email, QStringLiteral("wrong")).value(0) != QLatin1String("0"))
-                    return qint64(-1);
-                quickest = qMin(quickest, time.elapsed());
             }
-            return quickest;
+            const qint64 after = Cpu_ms_of(pid);
+            return before < 0 || after < 0 ? qint64(-1) : after - before;
         };
-        const qint64 wrong_password_ms = quickest_ms(QStringLiteral("cost@example.org"));
-        const qint64 unknown_email_ms = quickest_ms(QStringLiteral("nobody@example.org"));
+        const qint64 wrong_password_ms = cpu_ms(QStringLiteral("cost@example.org"), server.Port());
+        const qint64 unknown_email_ms = cpu_ms(QStringLiteral("nobody@example.org"), server.Port());
         QVERIFY(wrong_password_ms >= 0 && unknown_email_ms >= 0);
-        qInfo("wrong password %lld ms, unknown e-mail %lld ms", wrong_password_ms, unknown_email_ms);
+        qInfo("server CPU for 4 logins: wrong password %lld ms, unknown e-mail %lld ms", wrong_password_ms,
+              unknown_email_ms);
         QVERIFY(wrong_password_ms * 4 >= unknown_email_ms);
         QVERIFY(unknown_email_ms * 4 >= wrong_password_ms);
         QCOMPARE(server.Stop(), 0);
