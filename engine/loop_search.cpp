@@ -23,16 +23,21 @@ size_t Fingerprint(const QList<Tile*>* loop)
     return qHashRange(loop->cbegin(), loop->cend());
 }
 
-// Rule 1: fewer of the mover's tiles than this cannot surround a tile of the shape.
+// Rule 1: fewer of the mover's tiles than this cannot surround a tile of the shape,
+// the `sides` of the loop's first tile.
+bool Too_few_mover_tiles(int shape, int mover_tiles)
+{
+    return (shape == SHAPE_HEX && mover_tiles < 2) || (shape == SHAPE_QUAD && mover_tiles < 3)
+           || (shape == SHAPE_TRI && mover_tiles <= 6);
+}
+
 bool Too_few_mover_tiles(const QList<Tile*>& loop)
 {
     int mover_tiles = 0;
     for (const Tile* tile : loop)
         if (tile->state > TILE_FREE)
             ++mover_tiles;
-    const int shape = loop.constFirst()->sides;
-    return (shape == SHAPE_HEX && mover_tiles < 2) || (shape == SHAPE_QUAD && mover_tiles < 3)
-           || (shape == SHAPE_TRI && mover_tiles <= 6);
+    return Too_few_mover_tiles(loop.constFirst()->sides, mover_tiles);
 }
 
 // Calls work(k, marks) for every k below count, on up to as many threads as the
@@ -95,10 +100,10 @@ void RenderArea::Detect_path_loops_rooted_at_tile(Tile* root)
     //   N lies on the path P being extended, R's walk from N meets P at N itself, so
     //   the candidate is P from N on. Otherwise nothing after N on R lies on P (such
     //   a tile's live node would put N on P), so the walk goes back from N to the
-    //   first tile on P, which is where N's and P's walks from the root part. The
-    //   further holders only repeat that candidate, and a repeat is always rejected:
-    //   it is a duplicate while the first is recorded, loses to the shorter loop that
-    //   replaced it, or fails the same test again.
+    //   first tile on P, which is where N's and P's walks from the root part: their
+    //   nearest common node. The further holders only repeat that candidate, and a
+    //   repeat is always rejected: it is a duplicate while the first is recorded,
+    //   loses to the shorter loop that replaced it, or fails the same test again.
     // For the same reason a candidate met before, from another path, is skipped. The
     // candidates that reach the capture rules, in their order, and so the recorded
     // loops, are exactly those of the plain search.
@@ -107,23 +112,27 @@ void RenderArea::Detect_path_loops_rooted_at_tile(Tile* root)
         int parent;          // -1 for the root
         int depth;           // the root's is 0
         int live_children;   // children that still hold their tile
+        int mover_tiles;     // tiles of the walk from the root with a state above free
     };
     std::vector<Node> nodes;
-    std::vector<int> queue;  // node indices; the front is at `front`
-    QVector<int> live_node(tile_count, -1);
-    QVector<qsizetype> position_on_path(tile_count, -1);
-    QList<Tile*> path;  // the front path's tiles, root first
-    // Every candidate met so far, by a hash of its tiles in order. A candidate is
-    // kept as its nodes, whose walks stay valid: nodes are only freed at the end.
+    nodes.reserve(size_t(tile_count) * 4);
+    std::vector<int> queue;  // node indices, in queue order
+    queue.reserve(size_t(tile_count) * 4);
+    std::vector<int> live_node(size_t(tile_count), -1);
+    // A candidate is kept as its nodes, whose walks stay valid: nodes are only freed
+    // at the end. Its tiles: N's walk back to the meeting node (exclusive), then P
+    // from the meeting node to its end.
     struct Candidate {
         int holder;   // N's node
-        int meeting;  // the node where N's walk back meets P (N's own when on P)
+        int meeting;  // the nearest node common to N's and P's walks (N's own when on P)
         int end;      // P's node
     };
+    // Every candidate met so far, by a hash of its tiles in order.
     QMultiHash<quint64, Candidate> candidates_met;
     // The distinct candidates in the order met. The search never looks at what the
     // rules decide, so they are tested after it, and recorded in this order.
     std::vector<Candidate> candidates;
+    std::vector<Tile*> walk_down;
     QList<Tile*> current_tiles;
     QList<Tile*> other_tiles;
     const auto Candidate_tiles = [&nodes](const Candidate& candidate, QList<Tile*>* out) {
@@ -136,21 +145,17 @@ void RenderArea::Detect_path_loops_rooted_at_tile(Tile* root)
         out->append(nodes[size_t(candidate.meeting)].tile);
         std::reverse(out->begin() + from, out->end());
     };
+    const auto Mover_tile = [](const Tile* tile) { return tile->state > TILE_FREE ? 1 : 0; };
 
-    nodes.push_back({root, -1, 0, 0});
-    live_node[root->id] = 0;
+    nodes.push_back({root, -1, 0, 0, Mover_tile(root)});
+    live_node[size_t(root->id)] = 0;
     queue.push_back(0);
 
     for (size_t front = 0; front < queue.size(); ++front) {
         const int at = queue[front];
-        path.resize(0);
-        for (int n = at; n >= 0; n = nodes[size_t(n)].parent)
-            path.append(nodes[size_t(n)].tile);
-        std::reverse(path.begin(), path.end());
-        for (qsizetype k = 0; k < path.size(); ++k)
-            position_on_path[path.at(k)->id] = k;
-        Tile* last = path.constLast();
-        const Tile* before_last = path.size() > 1 ? path.at(path.size() - 2) : nullptr;
+        Tile* last = nodes[size_t(at)].tile;
+        const int before_node = nodes[size_t(at)].parent;
+        const Tile* before_last = before_node >= 0 ? nodes[size_t(before_node)].tile : nullptr;
 
         for (int slot = 0; slot < Tile::max_sides; ++slot) {
             Tile* next = last->neighbors[slot];
@@ -161,34 +166,57 @@ void RenderArea::Detect_path_loops_rooted_at_tile(Tile* root)
             if (!qualifies)
                 continue;
 
-            const int holder = live_node[next->id];
+            const int holder = live_node[size_t(next->id)];
             if (holder < 0) {
                 // A tile already held closes loops instead of extending, so every
                 // path stays simple.
-                nodes.push_back({next, at, int(path.size()), 0});
+                const Node& parent = nodes[size_t(at)];
+                nodes.push_back({next, at, parent.depth + 1, 0,
+                                 parent.mover_tiles + Mover_tile(next)});
                 ++nodes[size_t(at)].live_children;
-                live_node[next->id] = int(nodes.size() - 1);
+                live_node[size_t(next->id)] = int(nodes.size() - 1);
                 queue.push_back(int(nodes.size() - 1));
                 continue;
             }
 
-            // The candidate: N and its walk back to the meeting tile (nothing when N
-            // lies on P), then P from the meeting tile on. Hashed as it is walked; it
-            // is only built when it was not met before.
+            // The meeting node: every node on a queued path is live, and a tile has
+            // one live node, so the first of N's walk back on P is a node of P.
+            int up = holder;
+            int down = at;
+            while (nodes[size_t(up)].depth > nodes[size_t(down)].depth)
+                up = nodes[size_t(up)].parent;
+            while (nodes[size_t(down)].depth > nodes[size_t(up)].depth)
+                down = nodes[size_t(down)].parent;
+            while (up != down) {
+                up = nodes[size_t(up)].parent;
+                down = nodes[size_t(down)].parent;
+            }
+            const Candidate current{holder, up, at};
+
+            // Rule 1 from the walks' counts alone: most candidates of an open board
+            // fail it, and a failure records nothing, so only debug mode, which
+            // reports every rejection, needs them further.
+            const Node& meeting = nodes[size_t(current.meeting)];
+            const int mover_tiles = nodes[size_t(holder)].mover_tiles
+                                    + nodes[size_t(at)].mover_tiles - 2 * meeting.mover_tiles
+                                    + Mover_tile(meeting.tile);
+            if (!debug_mode && Too_few_mover_tiles(next->sides, mover_tiles))
+                continue;
+
+            // Hashed in walking order; the tiles are only compared on a match.
             quint64 hash = 14695981039346656037ull;
             const auto mix = [&hash](const Tile* tile) {
                 hash = (hash ^ quint64(tile->id)) * 1099511628211ull;
             };
-            int meeting_node = holder;
-            while (position_on_path[nodes[size_t(meeting_node)].tile->id] < 0) {
-                mix(nodes[size_t(meeting_node)].tile);
-                meeting_node = nodes[size_t(meeting_node)].parent;
-            }
-            const qsizetype meeting = position_on_path[nodes[size_t(meeting_node)].tile->id];
-            for (qsizetype k = meeting; k < path.size(); ++k)
-                mix(path.at(k));
+            for (int n = holder; n != current.meeting; n = nodes[size_t(n)].parent)
+                mix(nodes[size_t(n)].tile);
+            walk_down.clear();
+            for (int n = at; n != current.meeting; n = nodes[size_t(n)].parent)
+                walk_down.push_back(nodes[size_t(n)].tile);
+            mix(meeting.tile);
+            for (auto tile = walk_down.crbegin(); tile != walk_down.crend(); ++tile)
+                mix(*tile);
 
-            const Candidate current{holder, meeting_node, at};
             bool met = false;
             const auto same_hash = candidates_met.equal_range(hash);
             for (auto other = same_hash.first; other != same_hash.second && !met; ++other) {
@@ -202,12 +230,10 @@ void RenderArea::Detect_path_loops_rooted_at_tile(Tile* root)
             candidates.push_back(current);
         }
 
-        for (const Tile* tile : std::as_const(path))
-            position_on_path[tile->id] = -1;
         // A path that did not extend leaves the queue and frees its tile, and so
         // does every prefix that no queued path passes through any more.
         for (int n = at; n >= 0 && nodes[size_t(n)].live_children == 0;) {
-            live_node[nodes[size_t(n)].tile->id] = -1;
+            live_node[size_t(nodes[size_t(n)].tile->id)] = -1;
             n = nodes[size_t(n)].parent;
             if (n >= 0)
                 --nodes[size_t(n)].live_children;
@@ -217,7 +243,8 @@ void RenderArea::Detect_path_loops_rooted_at_tile(Tile* root)
     // The test fills read tiles only, so they run on several threads; the rules that
     // depend on order then run here, candidate by candidate, which makes the result
     // the same for any number of threads. In batches, to bound the memory the keys
-    // take.
+    // take. A candidate the test rejects changes nothing, so outside debug mode it
+    // is dropped without being recorded.
     constexpr size_t batch = 4096;
     std::vector<QList<Tile*>> batch_loops(std::min(batch, candidates.size()));
     std::vector<Loop_test> batch_tests(batch_loops.size());
@@ -230,8 +257,11 @@ void RenderArea::Detect_path_loops_rooted_at_tile(Tile* root)
                                                        : Test_loop_interior(loop, marks);
         }, size_t(tile_count));
         for (size_t k = 0; k < count; ++k) {
-            auto* loop = new QList<Tile*>(std::move(batch_loops[k]));
-            if (!Record_tested_loop(loop, batch_tests[k])) {
+            const Loop_test& test = batch_tests[k];
+            if (!debug_mode && (test.recapture || test.no_unowned || test.too_many_pieces))
+                continue;
+            auto* loop = new QList<Tile*>(batch_loops[k]);
+            if (!Record_tested_loop(loop, test)) {
                 if (debug_mode)
                     Append_console_message(QStringLiteral("game_info_message"),
                                            Loop_tile_ids(loop));
