@@ -9,11 +9,11 @@
 #include "frontend/renderarea.h"
 
 #include <QMultiHash>
-#include <QThread>
+#include <QSemaphore>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <atomic>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -40,28 +40,34 @@ bool Too_few_mover_tiles(const QList<Tile*>& loop)
     return Too_few_mover_tiles(loop.constFirst()->sides, mover_tiles);
 }
 
-// Calls work(k, marks) for every k below count, on up to as many threads as the
-// machine runs at once; each thread has its own visit marks, `mark_count` zeros.
-// Few items run on this thread alone: starting threads would cost more.
+// Calls work(k, marks) for every k below count, on this thread and the threads of
+// the application's pool; each thread has its own visit marks, `mark_count` zeros,
+// kept from one call to the next. Few items run on this thread alone: handing
+// them out would cost more than it saves.
 template <class Work>
 void Run_in_parallel(size_t count, Work&& work, size_t mark_count)
 {
     constexpr size_t chunk = 16;
-    const size_t wanted = std::min<size_t>(size_t(std::max(1, QThread::idealThreadCount())),
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const size_t wanted = std::min<size_t>(size_t(std::max(1, pool->maxThreadCount())) + 1,
                                            (count + 63) / 64);
     std::atomic<size_t> next{0};
     const auto run = [&] {
-        std::vector<quint8> marks(mark_count, 0);
+        static thread_local std::vector<quint8> marks;
+        marks.assign(mark_count, 0);
         for (size_t from = next.fetch_add(chunk); from < count; from = next.fetch_add(chunk))
             for (size_t k = from; k < std::min(count, from + chunk); ++k)
                 work(k, &marks);
     };
-    std::vector<std::thread> helpers;
-    for (size_t t = 1; t < wanted; ++t)
-        helpers.emplace_back(run);
+    QSemaphore helpers_done;
+    size_t helpers = 0;
+    for (size_t t = 1; t < wanted; ++t, ++helpers)
+        pool->start([&] {
+            run();
+            helpers_done.release();
+        });
     run();
-    for (std::thread& helper : helpers)
-        helper.join();
+    helpers_done.acquire(int(helpers));
 }
 
 }  // namespace
@@ -113,6 +119,14 @@ void RenderArea::Detect_path_loops_rooted_at_tile(Tile* root)
         int depth;           // the root's is 0
         int live_children;   // children that still hold their tile
         int mover_tiles;     // tiles of the walk from the root with a state above free
+        int jump;            // an ancestor, so that any ancestor is reached in a few jumps
+        int slot_down;       // the slot in which the parent's tile holds this one
+        int slot_up;         // the slot in which this tile holds the parent's
+        // Hashes of the walk from the root, so that a candidate is hashed without
+        // walking it: `down` reads the walk root first, `up` weighs each tile by the
+        // power of its depth.
+        quint64 down;
+        quint64 up;
     };
     std::vector<Node> nodes;
     nodes.reserve(size_t(tile_count) * 4);
@@ -121,33 +135,86 @@ void RenderArea::Detect_path_loops_rooted_at_tile(Tile* root)
     std::vector<int> live_node(size_t(tile_count), -1);
     // A candidate is kept as its nodes, whose walks stay valid: nodes are only freed
     // at the end. Its tiles: N's walk back to the meeting node (exclusive), then P
-    // from the meeting node to its end.
+    // from the meeting node to its end, which holds N in `closing_slot`.
     struct Candidate {
-        int holder;   // N's node
-        int meeting;  // the nearest node common to N's and P's walks (N's own when on P)
-        int end;      // P's node
+        int holder;        // N's node
+        int meeting;       // the nearest node common to N's and P's walks (N's own when on P)
+        int end;           // P's node
+        int closing_slot;
     };
-    // Every candidate met so far, by a hash of its tiles in order.
-    QMultiHash<quint64, Candidate> candidates_met;
-    // The distinct candidates in the order met. The search never looks at what the
-    // rules decide, so they are tested after it, and recorded in this order.
-    std::vector<Candidate> candidates;
-    std::vector<Tile*> walk_down;
-    QList<Tile*> current_tiles;
-    QList<Tile*> other_tiles;
-    const auto Candidate_tiles = [&nodes](const Candidate& candidate, QList<Tile*>* out) {
-        out->resize(0);
+    const auto Walk = [&nodes](const Candidate& candidate, auto&& step) {
         for (int n = candidate.holder; n != candidate.meeting; n = nodes[size_t(n)].parent)
-            out->append(nodes[size_t(n)].tile);
+            step(nodes[size_t(n)].tile, nodes[size_t(n)].slot_up);
+    };
+    const auto Candidate_tiles = [&nodes, &Walk](const Candidate& candidate, QList<Tile*>* out) {
+        out->resize(0);
+        Walk(candidate, [out](Tile* tile, int) { out->append(tile); });
         const qsizetype from = out->size();
         for (int n = candidate.end; n != candidate.meeting; n = nodes[size_t(n)].parent)
             out->append(nodes[size_t(n)].tile);
         out->append(nodes[size_t(candidate.meeting)].tile);
         std::reverse(out->begin() + from, out->end());
     };
+    // Paths grow long on an open board, so ancestors are found by jumps.
+    const auto Ancestor_at_depth = [&nodes](int node, int depth) {
+        while (nodes[size_t(node)].depth > depth)
+            node = nodes[size_t(nodes[size_t(node)].jump)].depth >= depth
+                       ? nodes[size_t(node)].jump
+                       : nodes[size_t(node)].parent;
+        return node;
+    };
+    const auto Nearest_common_node = [&nodes, &Ancestor_at_depth](int a, int b) {
+        const int depth = std::min(nodes[size_t(a)].depth, nodes[size_t(b)].depth);
+        a = Ancestor_at_depth(a, depth);
+        b = Ancestor_at_depth(b, depth);
+        while (a != b) {
+            const bool apart = nodes[size_t(a)].jump != nodes[size_t(b)].jump;
+            a = apart ? nodes[size_t(a)].jump : nodes[size_t(a)].parent;
+            b = apart ? nodes[size_t(b)].jump : nodes[size_t(b)].parent;
+        }
+        return a;
+    };
+    const auto Candidate_length = [&nodes](const Candidate& candidate) {
+        return qsizetype(nodes[size_t(candidate.holder)].depth + nodes[size_t(candidate.end)].depth
+                         - 2 * nodes[size_t(candidate.meeting)].depth + 1);
+    };
+    // The same tiles with the slot of each step to the next.
+    const auto Candidate_steps = [&nodes, &Walk](const Candidate& candidate,
+                                                 std::vector<Loop_step>* out) {
+        out->clear();
+        Walk(candidate, [out](Tile* tile, int slot) { out->push_back({tile, slot}); });
+        const size_t from = out->size();
+        int slot = candidate.closing_slot;
+        for (int n = candidate.end; n != candidate.meeting; n = nodes[size_t(n)].parent) {
+            out->push_back({nodes[size_t(n)].tile, slot});
+            slot = nodes[size_t(n)].slot_down;
+        }
+        out->push_back({nodes[size_t(candidate.meeting)].tile, slot});
+        std::reverse(out->begin() + qsizetype(from), out->end());
+    };
+    // Every candidate met so far, by a hash of its tiles in order.
+    QMultiHash<quint64, Candidate> candidates_met;
+    // The distinct candidates in the order met, and whether each fails rule 1 (only
+    // kept in debug mode, which reports every rejection). The search never looks at
+    // what the rules decide, so they are tested after it, and recorded in this order.
+    std::vector<Candidate> candidates;
+    std::vector<bool> too_few_mover_tiles;
+    QList<Tile*> current_tiles;
+    QList<Tile*> other_tiles;
     const auto Mover_tile = [](const Tile* tile) { return tile->state > TILE_FREE ? 1 : 0; };
 
-    nodes.push_back({root, -1, 0, 0, Mover_tile(root)});
+    // A polynomial hash of the tile sequence, modulo 2^64: powers of an odd base and
+    // of its inverse, one per depth.
+    constexpr quint64 base = 0x9E3779B97F4A7C15ull;
+    quint64 inverse = base;
+    for (int k = 0; k < 6; ++k)
+        inverse *= 2 - base * inverse;
+    Q_ASSERT(base * inverse == 1);
+    std::vector<quint64> power{1, base};
+    std::vector<quint64> inverse_power{1, inverse};
+    const auto Weight = [](const Tile* tile) { return quint64(tile->id) + 1; };
+
+    nodes.push_back({root, -1, 0, 0, Mover_tile(root), 0, 0, 0, Weight(root), Weight(root)});
     live_node[size_t(root->id)] = 0;
     queue.push_back(0);
 
@@ -171,51 +238,62 @@ void RenderArea::Detect_path_loops_rooted_at_tile(Tile* root)
                 // A tile already held closes loops instead of extending, so every
                 // path stays simple.
                 const Node& parent = nodes[size_t(at)];
-                nodes.push_back({next, at, parent.depth + 1, 0,
-                                 parent.mover_tiles + Mover_tile(next)});
+                const int depth = parent.depth + 1;
+                // A candidate reads one power beyond the depth of its nodes.
+                if (size_t(depth) + 1 == power.size()) {
+                    power.push_back(power.back() * base);
+                    inverse_power.push_back(inverse_power.back() * inverse);
+                }
+                // Jumps of skew-binary lengths, which depend on the depth alone, so two
+                // nodes of one depth jump to one depth.
+                const int jump = parent.jump;
+                const int jump_of_jump = nodes[size_t(jump)].jump;
+                const bool skew = parent.depth - nodes[size_t(jump)].depth
+                                  == nodes[size_t(jump)].depth - nodes[size_t(jump_of_jump)].depth;
+                nodes.push_back({next, at, depth, 0, parent.mover_tiles + Mover_tile(next),
+                                 skew ? jump_of_jump : at, last->Get_index_of_neighbor(next),
+                                 next->Get_index_of_neighbor(last),
+                                 parent.down * base + Weight(next),
+                                 parent.up + Weight(next) * power[size_t(depth)]});
                 ++nodes[size_t(at)].live_children;
                 live_node[size_t(next->id)] = int(nodes.size() - 1);
                 queue.push_back(int(nodes.size() - 1));
                 continue;
             }
 
-            // The meeting node: every node on a queued path is live, and a tile has
-            // one live node, so the first of N's walk back on P is a node of P.
-            int up = holder;
-            int down = at;
-            while (nodes[size_t(up)].depth > nodes[size_t(down)].depth)
-                up = nodes[size_t(up)].parent;
-            while (nodes[size_t(down)].depth > nodes[size_t(up)].depth)
-                down = nodes[size_t(down)].parent;
-            while (up != down) {
-                up = nodes[size_t(up)].parent;
-                down = nodes[size_t(down)].parent;
-            }
-            const Candidate current{holder, up, at};
-
-            // Rule 1 from the walks' counts alone: most candidates of an open board
-            // fail it, and a failure records nothing, so only debug mode, which
-            // reports every rejection, needs them further.
-            const Node& meeting = nodes[size_t(current.meeting)];
-            const int mover_tiles = nodes[size_t(holder)].mover_tiles
-                                    + nodes[size_t(at)].mover_tiles - 2 * meeting.mover_tiles
-                                    + Mover_tile(meeting.tile);
-            if (!debug_mode && Too_few_mover_tiles(next->sides, mover_tiles))
+            // Rule 1 bounded before the walks: the candidate's mover tiles are at most
+            // those of both walks, less the root's counted twice. On an open board
+            // most candidates fail it here.
+            const Node& start = nodes[size_t(holder)];
+            const Node& end = nodes[size_t(at)];
+            if (!debug_mode
+                && Too_few_mover_tiles(next->sides, start.mover_tiles + end.mover_tiles
+                                                        - Mover_tile(root)))
                 continue;
 
-            // Hashed in walking order; the tiles are only compared on a match.
-            quint64 hash = 14695981039346656037ull;
-            const auto mix = [&hash](const Tile* tile) {
-                hash = (hash ^ quint64(tile->id)) * 1099511628211ull;
-            };
-            for (int n = holder; n != current.meeting; n = nodes[size_t(n)].parent)
-                mix(nodes[size_t(n)].tile);
-            walk_down.clear();
-            for (int n = at; n != current.meeting; n = nodes[size_t(n)].parent)
-                walk_down.push_back(nodes[size_t(n)].tile);
-            mix(meeting.tile);
-            for (auto tile = walk_down.crbegin(); tile != walk_down.crend(); ++tile)
-                mix(*tile);
+            // The meeting node: every node on a queued path is live, and a tile has
+            // one live node, so the first of N's walk back on P is a node of P.
+            const Candidate current{holder, Nearest_common_node(holder, at), at,
+                                    last->Get_index_of_neighbor(next)};
+
+            // Rule 1 from the walks' counts alone: a failure records nothing.
+            const Node& meeting = nodes[size_t(current.meeting)];
+            const bool too_few = Too_few_mover_tiles(
+                next->sides, start.mover_tiles + end.mover_tiles - 2 * meeting.mover_tiles
+                                 + Mover_tile(meeting.tile));
+            if (too_few && !debug_mode)
+                continue;
+
+            // The hash of N's walk up to the meeting node, then of P from it on.
+            const int length_down = end.depth - meeting.depth + 1;
+            const quint64 above_meeting = meeting.parent >= 0 ? nodes[size_t(meeting.parent)].down : 0;
+            const quint64 hash_down = end.down - above_meeting * power[size_t(length_down)];
+            const quint64 hash_up = holder == current.meeting
+                                        ? 0
+                                        : (start.up - meeting.up)
+                                              * inverse_power[size_t(meeting.depth + 1)];
+            const quint64 hash = (hash_up * power[size_t(length_down)] + hash_down)
+                                 ^ quint64(start.depth + length_down - meeting.depth);
 
             bool met = false;
             const auto same_hash = candidates_met.equal_range(hash);
@@ -228,6 +306,7 @@ void RenderArea::Detect_path_loops_rooted_at_tile(Tile* root)
                 continue;
             candidates_met.insert(hash, current);
             candidates.push_back(current);
+            too_few_mover_tiles.push_back(too_few);
         }
 
         // A path that did not extend leaves the queue and frees its tile, and so
@@ -245,23 +324,41 @@ void RenderArea::Detect_path_loops_rooted_at_tile(Tile* root)
     // the same for any number of threads. In batches, to bound the memory the keys
     // take. A candidate the test rejects changes nothing, so outside debug mode it
     // is dropped without being recorded.
+    // The length of the loop recorded under each key.
+    QHash<QString, qsizetype> shortest;
+    for (auto recorded = path_loops.cbegin(); recorded != path_loops.cend(); ++recorded) {
+        const auto other = shortest.constFind(recorded.key());
+        if (other == shortest.cend() || recorded.value()->size() < other.value())
+            shortest.insert(recorded.key(), recorded.value()->size());
+    }
     constexpr size_t batch = 4096;
-    std::vector<QList<Tile*>> batch_loops(std::min(batch, candidates.size()));
-    std::vector<Loop_test> batch_tests(batch_loops.size());
+    std::vector<Loop_test> batch_tests(std::min(batch, candidates.size()));
     for (size_t first = 0; first < candidates.size(); first += batch) {
         const size_t count = std::min(batch, candidates.size() - first);
         Run_in_parallel(count, [&](size_t k, std::vector<quint8>* marks) {
-            QList<Tile*>& loop = batch_loops[k];
-            Candidate_tiles(candidates[first + k], &loop);
-            batch_tests[k] = Too_few_mover_tiles(loop) ? Loop_test{}
-                                                       : Test_loop_interior(loop, marks);
+            if (too_few_mover_tiles[first + k])
+                return;
+            static thread_local std::vector<Loop_step> steps;
+            Candidate_steps(candidates[first + k], &steps);
+            batch_tests[k] = Test_loop_interior(steps, marks);
         }, size_t(tile_count));
         for (size_t k = 0; k < count; ++k) {
             const Loop_test& test = batch_tests[k];
-            if (!debug_mode && (test.recapture || test.no_unowned || test.too_many_pieces))
-                continue;
-            auto* loop = new QList<Tile*>(batch_loops[k]);
-            if (!Record_tested_loop(loop, test)) {
+            if (!debug_mode) {
+                if (test.recapture || test.no_unowned || test.too_many_pieces)
+                    continue;
+                // Rule 6 rejects a candidate no shorter than the loop recorded under
+                // its key, whatever the rules before it say.
+                const auto recorded = shortest.constFind(test.key);
+                if (recorded != shortest.cend()
+                    && Candidate_length(candidates[first + k]) >= recorded.value())
+                    continue;
+            }
+            auto* loop = new QList<Tile*>;
+            Candidate_tiles(candidates[first + k], loop);
+            if (Record_tested_loop(loop, test)) {
+                shortest.insert(test.key, loop->size());
+            } else {
                 if (debug_mode)
                     Append_console_message(QStringLiteral("game_info_message"),
                                            Loop_tile_ids(loop));
@@ -277,8 +374,10 @@ bool RenderArea::Record_loop_path(QList<Tile*>* loop)
     if (!loop || loop->isEmpty())
         return false;
     std::vector<quint8> marks(size_t(tiles.size()), 0);
+    std::vector<Loop_step> steps;
+    Loop_steps(*loop, &steps);
     const Loop_test test = Too_few_mover_tiles(*loop) ? Loop_test{}
-                                                      : Test_loop_interior(*loop, &marks);
+                                                      : Test_loop_interior(steps, &marks);
     return Record_tested_loop(loop, test);
 }
 

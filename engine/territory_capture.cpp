@@ -18,11 +18,11 @@ namespace {
 
 // The loop's owner: the state of its first tile in walking order that is not
 // neutral (0 when the whole loop is neutral).
-int Loop_owner(const QList<Tile*>* loop)
+int Loop_owner(const std::vector<RenderArea::Loop_step>& loop)
 {
-    for (const Tile* tile : *loop)
-        if (tile->state != TILE_NEUTRAL)
-            return tile->state;
+    for (const RenderArea::Loop_step& step : loop)
+        if (step.tile->state != TILE_NEUTRAL)
+            return step.tile->state;
     return TILE_NEUTRAL;
 }
 
@@ -36,23 +36,21 @@ namespace {
 // the slot-after side, 4 on the slot-before side. Every mark set here is 0 again
 // on return.
 template <class Mark>
-int Interior_side(const QList<Tile*>& loop, Mark&& mark)
+int Interior_side(const std::vector<RenderArea::Loop_step>& loop, Mark&& mark)
 {
     constexpr int on_loop = 1;
     constexpr int after = 2;
     constexpr int before = 4;
-    const qsizetype n = loop.size();
-    for (Tile* tile : loop)
-        mark(tile) = on_loop;
+    for (const auto& step : loop)
+        mark(step.tile) = on_loop;
 
     int side = -1;
     int after_count = 0;
     int before_count = 0;
-    qsizetype steps = 0;
-    for (qsizetype k = 1; k <= n && side < 0; ++k, ++steps) {
-        const Tile* prev = loop.at(k - 1);
-        const Tile* cur = loop.at(k % n);
-        const int c = prev->Get_index_of_neighbor(cur);
+    size_t steps = 0;
+    for (; steps < loop.size(); ++steps) {
+        const Tile* prev = loop[steps].tile;
+        const int c = loop[steps].slot;
         Tile* a = prev->neighbors[prev->Circular_modulus(c, 1)];
         Tile* b = prev->neighbors[prev->Circular_modulus(c, -1)];
         // A missing neighbour means that side runs off the tiling: it is the outside.
@@ -72,19 +70,26 @@ int Interior_side(const QList<Tile*>& loop, Mark&& mark)
         }
     }
 
-    for (qsizetype k = 1; k <= steps; ++k) {
-        const Tile* prev = loop.at(k - 1);
-        const int c = prev->Get_index_of_neighbor(loop.at(k % n));
+    for (size_t k = 0; k < steps; ++k) {
+        const Tile* prev = loop[k].tile;
+        const int c = loop[k].slot;
         mark(prev->neighbors[prev->Circular_modulus(c, 1)]) = 0;
         mark(prev->neighbors[prev->Circular_modulus(c, -1)]) = 0;
     }
-    for (Tile* tile : loop)
-        mark(tile) = 0;
+    for (const auto& step : loop)
+        mark(step.tile) = 0;
 
     // The interior is the side touching fewer tiles; a tie goes to the slot-after side.
     if (side < 0)
         side = after_count <= before_count ? 1 : 0;
     return side;
+}
+
+// The tile each step of the loop seeds the flood of the given side with (null
+// where there is none).
+Tile* Seed(const RenderArea::Loop_step& step, int side)
+{
+    return step.tile->neighbors[step.tile->Circular_modulus(step.slot, side == 1 ? 1 : -1)];
 }
 
 // Depth first from `start`, which the caller has checked is unmarked, through
@@ -127,24 +132,32 @@ int& Visited(Tile* tile)
 
 }  // namespace
 
+void RenderArea::Loop_steps(const QList<Tile*>& loop, std::vector<Loop_step>* steps)
+{
+    steps->clear();
+    const qsizetype n = loop.size();
+    for (qsizetype k = 0; k < n; ++k)
+        steps->push_back({loop.at(k), loop.at(k)->Get_index_of_neighbor(loop.at((k + 1) % n))});
+}
+
 int RenderArea::Determine_interior_of_path_loop(const QList<Tile*>* loop) const
 {
-    return Interior_side(*loop, Visited);
+    static thread_local std::vector<Loop_step> steps;
+    Loop_steps(*loop, &steps);
+    return Interior_side(steps, Visited);
 }
 
 void RenderArea::Fill_interior_of_path_loop(QList<Tile*>* loop, int side, bool capture)
 {
-    const int owner = Loop_owner(loop);
+    static thread_local std::vector<Loop_step> steps;
+    Loop_steps(*loop, &steps);
+    const int owner = Loop_owner(steps);
     for (Tile* tile : std::as_const(*loop))
         tile->visited = 1;
     const qsizetype reached_before = loop_interior_tiles.size();
 
-    const qsizetype n = loop->size();
-    for (qsizetype k = 1; k <= n; ++k) {
-        Tile* prev = loop->at(k - 1);
-        const Tile* cur = loop->at(k % n);
-        const int c = prev->Get_index_of_neighbor(cur);
-        Tile* seed = prev->neighbors[prev->Circular_modulus(c, side == 1 ? 1 : -1)];
+    for (const Loop_step& step : steps) {
+        Tile* seed = Seed(step, side);
         if (seed && !seed->visited)
             seed->Fill_interior_of_path_loop(capture, owner, this);
     }
@@ -186,7 +199,7 @@ void Tile::Fill_interior_of_path_loop(bool capture, int owner, RenderArea* area)
     });
 }
 
-RenderArea::Loop_test RenderArea::Test_loop_interior(const QList<Tile*>& loop,
+RenderArea::Loop_test RenderArea::Test_loop_interior(const std::vector<Loop_step>& loop,
                                                      std::vector<quint8>* marks) const
 {
     // The same flood as Fill_interior_of_path_loop without capture, on the caller's
@@ -198,7 +211,7 @@ RenderArea::Loop_test RenderArea::Test_loop_interior(const QList<Tile*>& loop,
         return (*marks)[size_t(tile->id)];
     };
     const int side = Interior_side(loop, mark);
-    const int owner = Loop_owner(&loop);
+    const int owner = Loop_owner(loop);
     const int mover = player_to_move + 2;
 
     static thread_local std::vector<Tile*> reached;
@@ -222,18 +235,15 @@ RenderArea::Loop_test RenderArea::Test_loop_interior(const QList<Tile*>& loop,
         }
     };
 
-    for (Tile* tile : loop)
-        mark(tile) = 1;
-    const qsizetype n = loop.size();
-    for (qsizetype k = 1; k <= n; ++k) {
-        const Tile* prev = loop.at(k - 1);
-        const int c = prev->Get_index_of_neighbor(loop.at(k % n));
-        Tile* seed = prev->neighbors[prev->Circular_modulus(c, side == 1 ? 1 : -1)];
+    for (const Loop_step& step : loop)
+        mark(step.tile) = 1;
+    for (const Loop_step& step : loop) {
+        Tile* seed = Seed(step, side);
         if (seed && !mark(seed))
             Flood(seed, mark, visit);
     }
-    for (Tile* tile : loop)
-        mark(tile) = 0;
+    for (const Loop_step& step : loop)
+        mark(step.tile) = 0;
     for (Tile* tile : reached)
         mark(tile) = 0;
 

@@ -228,8 +228,17 @@ public:
         bool too_many_pieces = false;  // two pieces of one opponent inside
         QString key;                   // the interior key, when none of the above
     };
+    // A loop tile and the slot in which it holds the next tile of the loop (the
+    // first tile for the last): what the side choice and the seeds of the flood
+    // read at each step, so that a loop known as steps needs no neighbour search.
+    struct Loop_step {
+        Tile* tile;
+        int slot;
+    };
+    static void Loop_steps(const QList<Tile*>& loop, std::vector<Loop_step>* steps);
     // `marks` holds one 0 per board tile and is all 0 again on return.
-    Loop_test Test_loop_interior(const QList<Tile*>& loop, std::vector<quint8>* marks) const;
+    Loop_test Test_loop_interior(const std::vector<Loop_step>& loop,
+                                 std::vector<quint8>* marks) const;
     bool Record_tested_loop(QList<Tile*>* loop, const Loop_test& test);
     void Delete_path_loops();
     static bool TileIdSort(const Tile* a, const Tile* b);
