@@ -8,11 +8,11 @@
 // changes which loops are recorded, and every client must record the same ones.
 #include "frontend/renderarea.h"
 
-#include <QMultiHash>
 #include <QSemaphore>
 #include <QThreadPool>
 
 #include <algorithm>
+#include <charconv>
 #include <atomic>
 #include <vector>
 
@@ -70,14 +70,127 @@ void Run_in_parallel(size_t count, Work&& work, size_t mark_count)
     helpers_done.acquire(int(helpers));
 }
 
+// A set of numbered items by 64-bit hash, open addressing in one array: the search
+// looks up every candidate it meets, tens of thousands a move, and a node-based hash
+// spends most of that time allocating and freeing its nodes.
+class Hash_index {
+public:
+    // Empties the set, keeping its memory.
+    void Clear()
+    {
+        held = 0;
+        if (++generation == 0) {
+            // Stamps of earlier generations could read as current again.
+            std::fill(table.begin(), table.end(), Slot{});
+            generation = 1;
+        }
+    }
+
+    // True when an item of this hash that `same(item)` confirms is held already;
+    // otherwise `item` is added.
+    template <class Same>
+    bool Find_or_add(quint64 hash, int item, Same&& same)
+    {
+        if (2 * (held + 1) > table.size())
+            Grow();
+        size_t at = Bucket(hash);
+        for (; table[at].generation == generation; at = (at + 1) & (table.size() - 1))
+            if (table[at].hash == hash && same(table[at].item))
+                return true;
+        table[at] = {hash, item, generation};
+        ++held;
+        return false;
+    }
+
+private:
+    struct Slot {
+        quint64 hash = 0;
+        int item = -1;
+        quint32 generation = 0;  // the slot is held in this generation only
+    };
+
+    // The hashes' low bits alone may be poorly spread: mixed first.
+    size_t Bucket(quint64 hash) const
+    {
+        hash ^= hash >> 33;
+        hash *= 0xff51afd7ed558ccdull;
+        hash ^= hash >> 33;
+        return size_t(hash) & (table.size() - 1);
+    }
+
+    void Grow()
+    {
+        std::vector<Slot> old(std::max<size_t>(1024, table.size() * 2));
+        old.swap(table);
+        for (const Slot& slot : old) {
+            if (slot.generation != generation)
+                continue;
+            size_t at = Bucket(slot.hash);
+            while (table[at].generation == generation)
+                at = (at + 1) & (table.size() - 1);
+            table[at] = slot;
+        }
+    }
+
+    std::vector<Slot> table;
+    size_t held = 0;
+    quint32 generation = 1;
+};
+
+// A path of the search: a node of the tree of queued paths.
+struct Node {
+    Tile* tile;
+    int parent;          // -1 for the root
+    int depth;           // the root's is 0
+    int live_children;   // children that still hold their tile
+    int mover_tiles;     // tiles of the walk from the root with a state above free
+    int jump;            // an ancestor, so that any ancestor is reached in a few jumps
+    int slot_down;       // the slot in which the parent's tile holds this one
+    int slot_up;         // the slot in which this tile holds the parent's
+    // Hashes of the walk from the root, so that a candidate is hashed without
+    // walking it: `down` reads the walk root first, `up` weighs each tile by the
+    // power of its depth.
+    quint64 down;
+    quint64 up;
+};
+
+// A candidate is kept as its nodes, whose walks stay valid: nodes are only freed
+// at the end. Its tiles: N's walk back to the meeting node (exclusive), then P
+// from the meeting node to its end, which holds N in `closing_slot`.
+struct Candidate {
+    int holder;        // N's node
+    int meeting;       // the nearest node common to N's and P's walks (N's own when on P)
+    int end;           // P's node
+    int closing_slot;
+};
+
+// The search's working storage, kept from one move to the next: on a large board it
+// runs to megabytes, and fresh memory costs a page fault per page.
+struct Search_storage {
+    std::vector<Node> nodes;
+    std::vector<int> queue;  // node indices, in queue order
+    std::vector<int> live_node;
+    Hash_index candidates_met;
+    std::vector<Candidate> candidates;
+    std::vector<bool> too_few_mover_tiles;
+    Loop_board board;
+    std::vector<RenderArea::Loop_test> tests;
+};
+
 }  // namespace
 
 QString RenderArea::Loop_tile_ids(const QList<Tile*>* loop)
 {
-    QString text;
-    for (const Tile* tile : *loop)
-        text += QString::number(tile->id) + QLatin1Char(',');
-    return text;
+    // Written as bytes first: a move can record a thousand loops, each a line.
+    static thread_local std::vector<char> text;
+    text.clear();
+    for (const Tile* tile : *loop) {
+        char digits[16];
+        const auto written = std::to_chars(digits, digits + sizeof digits, tile->id);
+        text.insert(text.end(), digits, written.ptr);
+        text.push_back(',');
+    }
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
 }
 
 bool RenderArea::TileIdSort(const Tile* a, const Tile* b)
@@ -113,35 +226,13 @@ void RenderArea::Detect_path_loops_rooted_at_tile(Tile* root)
     // For the same reason a candidate met before, from another path, is skipped. The
     // candidates that reach the capture rules, in their order, and so the recorded
     // loops, are exactly those of the plain search.
-    struct Node {
-        Tile* tile;
-        int parent;          // -1 for the root
-        int depth;           // the root's is 0
-        int live_children;   // children that still hold their tile
-        int mover_tiles;     // tiles of the walk from the root with a state above free
-        int jump;            // an ancestor, so that any ancestor is reached in a few jumps
-        int slot_down;       // the slot in which the parent's tile holds this one
-        int slot_up;         // the slot in which this tile holds the parent's
-        // Hashes of the walk from the root, so that a candidate is hashed without
-        // walking it: `down` reads the walk root first, `up` weighs each tile by the
-        // power of its depth.
-        quint64 down;
-        quint64 up;
-    };
-    std::vector<Node> nodes;
-    nodes.reserve(size_t(tile_count) * 4);
-    std::vector<int> queue;  // node indices, in queue order
-    queue.reserve(size_t(tile_count) * 4);
-    std::vector<int> live_node(size_t(tile_count), -1);
-    // A candidate is kept as its nodes, whose walks stay valid: nodes are only freed
-    // at the end. Its tiles: N's walk back to the meeting node (exclusive), then P
-    // from the meeting node to its end, which holds N in `closing_slot`.
-    struct Candidate {
-        int holder;        // N's node
-        int meeting;       // the nearest node common to N's and P's walks (N's own when on P)
-        int end;           // P's node
-        int closing_slot;
-    };
+    static thread_local Search_storage storage;
+    std::vector<Node>& nodes = storage.nodes;
+    nodes.clear();
+    std::vector<int>& queue = storage.queue;
+    queue.clear();
+    std::vector<int>& live_node = storage.live_node;
+    live_node.assign(size_t(tile_count), -1);
     const auto Walk = [&nodes](const Candidate& candidate, auto&& step) {
         for (int n = candidate.holder; n != candidate.meeting; n = nodes[size_t(n)].parent)
             step(nodes[size_t(n)].tile, nodes[size_t(n)].slot_up);
@@ -178,29 +269,42 @@ void RenderArea::Detect_path_loops_rooted_at_tile(Tile* root)
         return qsizetype(nodes[size_t(candidate.holder)].depth + nodes[size_t(candidate.end)].depth
                          - 2 * nodes[size_t(candidate.meeting)].depth + 1);
     };
+    // The same tiles by id, for comparing candidates.
+    const auto Candidate_ids = [&nodes, &Walk](const Candidate& candidate, std::vector<int>* out) {
+        out->clear();
+        Walk(candidate, [out](const Tile* tile, int) { out->push_back(tile->id); });
+        const size_t from = out->size();
+        for (int n = candidate.end; n != candidate.meeting; n = nodes[size_t(n)].parent)
+            out->push_back(nodes[size_t(n)].tile->id);
+        out->push_back(nodes[size_t(candidate.meeting)].tile->id);
+        std::reverse(out->begin() + qsizetype(from), out->end());
+    };
     // The same tiles with the slot of each step to the next.
     const auto Candidate_steps = [&nodes, &Walk](const Candidate& candidate,
                                                  std::vector<Loop_step>* out) {
         out->clear();
-        Walk(candidate, [out](Tile* tile, int slot) { out->push_back({tile, slot}); });
+        Walk(candidate, [out](Tile* tile, int slot) { out->push_back({tile->id, slot}); });
         const size_t from = out->size();
         int slot = candidate.closing_slot;
         for (int n = candidate.end; n != candidate.meeting; n = nodes[size_t(n)].parent) {
-            out->push_back({nodes[size_t(n)].tile, slot});
+            out->push_back({nodes[size_t(n)].tile->id, slot});
             slot = nodes[size_t(n)].slot_down;
         }
-        out->push_back({nodes[size_t(candidate.meeting)].tile, slot});
+        out->push_back({nodes[size_t(candidate.meeting)].tile->id, slot});
         std::reverse(out->begin() + qsizetype(from), out->end());
     };
     // Every candidate met so far, by a hash of its tiles in order.
-    QMultiHash<quint64, Candidate> candidates_met;
+    Hash_index& candidates_met = storage.candidates_met;
+    candidates_met.Clear();
     // The distinct candidates in the order met, and whether each fails rule 1 (only
     // kept in debug mode, which reports every rejection). The search never looks at
     // what the rules decide, so they are tested after it, and recorded in this order.
-    std::vector<Candidate> candidates;
-    std::vector<bool> too_few_mover_tiles;
-    QList<Tile*> current_tiles;
-    QList<Tile*> other_tiles;
+    std::vector<Candidate>& candidates = storage.candidates;
+    candidates.clear();
+    std::vector<bool>& too_few_mover_tiles = storage.too_few_mover_tiles;
+    too_few_mover_tiles.clear();
+    std::vector<int> current_ids;
+    std::vector<int> other_ids;
     const auto Mover_tile = [](const Tile* tile) { return tile->state > TILE_FREE ? 1 : 0; };
 
     // A polynomial hash of the tile sequence, modulo 2^64: powers of an odd base and
@@ -295,16 +399,17 @@ void RenderArea::Detect_path_loops_rooted_at_tile(Tile* root)
             const quint64 hash = (hash_up * power[size_t(length_down)] + hash_down)
                                  ^ quint64(start.depth + length_down - meeting.depth);
 
-            bool met = false;
-            const auto same_hash = candidates_met.equal_range(hash);
-            for (auto other = same_hash.first; other != same_hash.second && !met; ++other) {
-                Candidate_tiles(*other, &other_tiles);
-                Candidate_tiles(current, &current_tiles);
-                met = other_tiles == current_tiles;
-            }
-            if (met)
+            const auto same = [&](int other) {
+                const Candidate& earlier = candidates[size_t(other)];
+                if (Candidate_length(earlier) != Candidate_length(current)
+                    || nodes[size_t(earlier.end)].tile != last)
+                    return false;
+                Candidate_ids(earlier, &other_ids);
+                Candidate_ids(current, &current_ids);
+                return other_ids == current_ids;
+            };
+            if (candidates_met.Find_or_add(hash, int(candidates.size()), same))
                 continue;
-            candidates_met.insert(hash, current);
             candidates.push_back(current);
             too_few_mover_tiles.push_back(too_few);
         }
@@ -331,8 +436,11 @@ void RenderArea::Detect_path_loops_rooted_at_tile(Tile* root)
         if (other == shortest.cend() || recorded.value()->size() < other.value())
             shortest.insert(recorded.key(), recorded.value()->size());
     }
+    Loop_board& board = storage.board;
+    board.Copy(tiles);
     constexpr size_t batch = 4096;
-    std::vector<Loop_test> batch_tests(std::min(batch, candidates.size()));
+    std::vector<Loop_test>& batch_tests = storage.tests;
+    batch_tests.resize(std::min(batch, candidates.size()));
     for (size_t first = 0; first < candidates.size(); first += batch) {
         const size_t count = std::min(batch, candidates.size() - first);
         Run_in_parallel(count, [&](size_t k, std::vector<quint8>* marks) {
@@ -340,7 +448,7 @@ void RenderArea::Detect_path_loops_rooted_at_tile(Tile* root)
                 return;
             static thread_local std::vector<Loop_step> steps;
             Candidate_steps(candidates[first + k], &steps);
-            batch_tests[k] = Test_loop_interior(steps, marks);
+            batch_tests[k] = Test_loop_interior(board, steps, marks);
         }, size_t(tile_count));
         for (size_t k = 0; k < count; ++k) {
             const Loop_test& test = batch_tests[k];
@@ -376,8 +484,9 @@ bool RenderArea::Record_loop_path(QList<Tile*>* loop)
     std::vector<quint8> marks(size_t(tiles.size()), 0);
     std::vector<Loop_step> steps;
     Loop_steps(*loop, &steps);
-    const Loop_test test = Too_few_mover_tiles(*loop) ? Loop_test{}
-                                                      : Test_loop_interior(steps, &marks);
+    const Loop_test test = Too_few_mover_tiles(*loop)
+                               ? Loop_test{}
+                               : Test_loop_interior(Loop_board(tiles), steps, &marks);
     return Record_tested_loop(loop, test);
 }
 

@@ -7,56 +7,45 @@
 #include "frontend/mainwindow.h"
 #include "frontend/renderarea.h"
 
+#include <QSet>
 #include <QTimer>
 #include <QVarLengthArray>
 
 #include <algorithm>
 #include <charconv>
+#include <functional>
 #include <vector>
 
 namespace {
 
-// The loop's owner: the state of its first tile in walking order that is not
-// neutral (0 when the whole loop is neutral).
-int Loop_owner(const std::vector<RenderArea::Loop_step>& loop)
-{
-    for (const RenderArea::Loop_step& step : loop)
-        if (step.tile->state != TILE_NEUTRAL)
-            return step.tile->state;
-    return TILE_NEUTRAL;
-}
-
-}  // namespace
-
-namespace {
-
 // Which side of the loop is its interior: 1 for the slot-after side, 0 for the
-// slot-before side. `mark(tile)` is the tile's visit mark, 0 outside a flood; it
-// counts the distinct tiles on each side in one pass: 1 on the loop, 2 counted on
-// the slot-after side, 4 on the slot-before side. Every mark set here is 0 again
-// on return.
-template <class Mark>
-int Interior_side(const std::vector<RenderArea::Loop_step>& loop, Mark&& mark)
+// slot-before side. `board` is a `Loop_board` or `Tile_links`; `mark(id)` is the
+// tile's visit mark, 0 outside a flood; it counts the distinct tiles on each side in
+// one pass: 1 on the loop, 2 counted on the slot-after side, 4 on the slot-before
+// side. Every mark set here is 0 again on return.
+template <class Board, class Mark>
+int Interior_side(const Board& board, const std::vector<Loop_step>& loop, Mark&& mark)
 {
     constexpr int on_loop = 1;
     constexpr int after = 2;
     constexpr int before = 4;
-    for (const auto& step : loop)
+    for (const Loop_step& step : loop)
         mark(step.tile) = on_loop;
 
+    const auto side_tile = [&board](const Loop_step& step, int delta) {
+        return board.Neighbor(step.tile, Tile::Wrap_slot(step.slot, delta, board.Sides(step.tile)));
+    };
     int side = -1;
     int after_count = 0;
     int before_count = 0;
     size_t steps = 0;
     for (; steps < loop.size(); ++steps) {
-        const Tile* prev = loop[steps].tile;
-        const int c = loop[steps].slot;
-        Tile* a = prev->neighbors[prev->Circular_modulus(c, 1)];
-        Tile* b = prev->neighbors[prev->Circular_modulus(c, -1)];
+        const int a = side_tile(loop[steps], 1);
+        const int b = side_tile(loop[steps], -1);
         // A missing neighbour means that side runs off the tiling: it is the outside.
-        if (!a)
+        if (a < 0)
             side = 0;
-        else if (!b)
+        else if (b < 0)
             side = 1;
         if (side >= 0)
             break;
@@ -71,12 +60,10 @@ int Interior_side(const std::vector<RenderArea::Loop_step>& loop, Mark&& mark)
     }
 
     for (size_t k = 0; k < steps; ++k) {
-        const Tile* prev = loop[k].tile;
-        const int c = loop[k].slot;
-        mark(prev->neighbors[prev->Circular_modulus(c, 1)]) = 0;
-        mark(prev->neighbors[prev->Circular_modulus(c, -1)]) = 0;
+        mark(side_tile(loop[k], 1)) = 0;
+        mark(side_tile(loop[k], -1)) = 0;
     }
-    for (const auto& step : loop)
+    for (const Loop_step& step : loop)
         mark(step.tile) = 0;
 
     // The interior is the side touching fewer tiles; a tie goes to the slot-after side.
@@ -85,22 +72,15 @@ int Interior_side(const std::vector<RenderArea::Loop_step>& loop, Mark&& mark)
     return side;
 }
 
-// The tile each step of the loop seeds the flood of the given side with (null
-// where there is none).
-Tile* Seed(const RenderArea::Loop_step& step, int side)
-{
-    return step.tile->neighbors[step.tile->Circular_modulus(step.slot, side == 1 ? 1 : -1)];
-}
-
 // Depth first from `start`, which the caller has checked is unmarked, through
 // neighbour slots 0 to 5 (the order of the recursive form), on an explicit stack:
-// an interior can hold every tile of the board. `mark(tile)` is the visit mark;
+// an interior can hold every tile of the board. `mark(node)` is the visit mark;
 // every tile reached is marked and passed to `visit` once.
-template <class Mark, class Visit>
-void Flood(Tile* start, Mark&& mark, Visit&& visit)
+template <class Board, class Mark, class Visit>
+void Flood(const Board& board, typename Board::Node start, Mark&& mark, Visit&& visit)
 {
     struct Frame {
-        Tile* tile;
+        typename Board::Node tile;
         int next_slot;
     };
     // One stack for every flood of the thread: a loop test floods from many seeds,
@@ -116,8 +96,8 @@ void Flood(Tile* start, Mark&& mark, Visit&& visit)
             stack.pop_back();
             continue;
         }
-        Tile* next = top.tile->neighbors[top.next_slot++];
-        if (next && !mark(next)) {
+        const auto next = board.Next(top.tile, top.next_slot++);
+        if (Board::Exists(next) && !mark(next)) {
             mark(next) = 1;
             visit(next);
             stack.push_back({next, 0});
@@ -125,126 +105,132 @@ void Flood(Tile* start, Mark&& mark, Visit&& visit)
     }
 }
 
-int& Visited(Tile* tile)
+// Floods the loop's interior on `side` from every step's seed, the neighbour
+// toward that side; the loop's tiles, marked first, are its walls. The loop's marks
+// are 0 again on return; the caller clears those of the tiles reached.
+template <class Board, class Mark, class Visit>
+void Flood_interior(const Board& board, const std::vector<Loop_step>& loop, int side,
+                    Mark&& mark, Visit&& visit)
 {
-    return tile->visited;
+    for (const Loop_step& step : loop)
+        mark(board.Node_of(step.tile)) = 1;
+    for (const Loop_step& step : loop) {
+        const int seed = board.Neighbor(
+            step.tile, Tile::Wrap_slot(step.slot, side == 1 ? 1 : -1, board.Sides(step.tile)));
+        if (seed >= 0 && !mark(board.Node_of(seed)))
+            Flood(board, board.Node_of(seed), mark, visit);
+    }
+    for (const Loop_step& step : loop)
+        mark(board.Node_of(step.tile)) = 0;
+}
+
+// The loop's owner: the state of its first tile in walking order that is not
+// neutral (0 when the whole loop is neutral).
+template <class State>
+int Loop_owner(const std::vector<Loop_step>& loop, State&& state)
+{
+    for (const Loop_step& step : loop)
+        if (state(step.tile) != TILE_NEUTRAL)
+            return state(step.tile);
+    return TILE_NEUTRAL;
 }
 
 }  // namespace
-
-void RenderArea::Loop_steps(const QList<Tile*>& loop, std::vector<Loop_step>* steps)
-{
-    steps->clear();
-    const qsizetype n = loop.size();
-    for (qsizetype k = 0; k < n; ++k)
-        steps->push_back({loop.at(k), loop.at(k)->Get_index_of_neighbor(loop.at((k + 1) % n))});
-}
 
 int RenderArea::Determine_interior_of_path_loop(const QList<Tile*>* loop) const
 {
     static thread_local std::vector<Loop_step> steps;
     Loop_steps(*loop, &steps);
-    return Interior_side(steps, Visited);
+    return Interior_side(Tile_links{tiles}, steps,
+                         [this](int id) -> int& { return tiles.at(id)->visited; });
 }
 
 void RenderArea::Fill_interior_of_path_loop(QList<Tile*>* loop, int side, bool capture)
 {
     static thread_local std::vector<Loop_step> steps;
     Loop_steps(*loop, &steps);
-    const int owner = Loop_owner(steps);
-    for (Tile* tile : std::as_const(*loop))
-        tile->visited = 1;
+    const int owner = Loop_owner(steps, [this](int id) { return tiles.at(id)->state; });
     const qsizetype reached_before = loop_interior_tiles.size();
+    const qsizetype unowned_before = loop_unowned_tiles.size();
 
-    for (const Loop_step& step : steps) {
-        Tile* seed = Seed(step, side);
-        if (seed && !seed->visited)
-            seed->Fill_interior_of_path_loop(capture, owner, this);
-    }
+    // Tiles met in this flood are new to the list, since each is visited once; only
+    // what the caller left in it beforehand needs the membership test.
+    Flood_interior(Tile_links{tiles}, steps, side, [](Tile* tile) -> int& { return tile->visited; },
+                   [&](Tile* tile) { Take_interior_tile(tile, capture, owner, unowned_before); });
 
-    // Marks are 0 outside a flood, so only the loop and the tiles this flood
-    // reached carry one: clearing those clears every tile of the board.
-    for (Tile* tile : std::as_const(*loop))
-        tile->visited = 0;
+    // Marks are 0 outside a flood, so only the tiles this flood reached carry one.
     for (qsizetype k = reached_before; k < loop_interior_tiles.size(); ++k)
         loop_interior_tiles.at(k)->visited = 0;
 }
 
 void Tile::Fill_interior_of_path_loop(bool capture, int owner, RenderArea* area)
 {
-    // Tiles met in this flood are new to the list, since each is visited once; only
-    // what the caller left in it beforehand needs the membership test.
+    // The flood of one seed; the caller clears the marks of the tiles it reached.
     const qsizetype unowned_before = area->loop_unowned_tiles.size();
-
-    Flood(this, Visited, [&](Tile* tile) {
-        area->loop_interior_tiles.append(tile);
-        if (tile->state <= TILE_NEUTRAL || tile->state == owner)
-            return;
-        const auto listed_end = area->loop_unowned_tiles.cbegin() + unowned_before;
-        if (std::find(area->loop_unowned_tiles.cbegin(), listed_end, tile) == listed_end)
-            area->loop_unowned_tiles.append(tile);
-        if (tile->piece) {
-            const int seat = tile->state - TILE_PLAYER_1;
-            if (seat >= 0 && seat < 3 && !area->loop_piece_ids[seat].contains(tile->piece->id))
-                area->loop_piece_ids[seat].append(tile->piece->id);
-        }
-        if (capture) {
-            tile->state = owner;
-            if (tile->piece) {
-                if (!area->captured_pieces.contains(tile->piece))
-                    area->captured_pieces.append(tile->piece);
-                tile->piece = nullptr;
-            }
-        }
-    });
+    Flood(Tile_links{area->tiles}, this, [](Tile* tile) -> int& { return tile->visited; },
+          [&](Tile* tile) { area->Take_interior_tile(tile, capture, owner, unowned_before); });
 }
 
-RenderArea::Loop_test RenderArea::Test_loop_interior(const std::vector<Loop_step>& loop,
+void RenderArea::Take_interior_tile(Tile* tile, bool capture, int owner, qsizetype unowned_before)
+{
+    loop_interior_tiles.append(tile);
+    if (tile->state <= TILE_NEUTRAL || tile->state == owner)
+        return;
+    const auto listed_end = loop_unowned_tiles.cbegin() + unowned_before;
+    if (std::find(loop_unowned_tiles.cbegin(), listed_end, tile) == listed_end)
+        loop_unowned_tiles.append(tile);
+    if (tile->piece) {
+        const int seat = tile->state - TILE_PLAYER_1;
+        if (seat >= 0 && seat < 3 && !loop_piece_ids[seat].contains(tile->piece->id))
+            loop_piece_ids[seat].append(tile->piece->id);
+    }
+    if (capture) {
+        tile->state = owner;
+        if (tile->piece) {
+            if (!captured_pieces.contains(tile->piece))
+                captured_pieces.append(tile->piece);
+            tile->piece = nullptr;
+        }
+    }
+}
+
+RenderArea::Loop_test RenderArea::Test_loop_interior(const Loop_board& board,
+                                                     const std::vector<Loop_step>& loop,
                                                      std::vector<quint8>* marks) const
 {
-    // The same flood as Fill_interior_of_path_loop without capture, on the caller's
-    // marks instead of the tiles' own, collecting only what the rules ask.
-    const qsizetype tile_count = qsizetype(marks->size());
-    const auto mark = [marks, tile_count](const Tile* tile) -> quint8& {
-        Q_ASSERT(tile->id >= 0 && tile->id < tile_count);
-        Q_UNUSED(tile_count);
-        return (*marks)[size_t(tile->id)];
+    // The same flood as Fill_interior_of_path_loop without capture, on the board's
+    // copy and the caller's marks instead of the tiles' own, collecting only what the
+    // rules ask.
+    const auto mark = [marks](int id) -> quint8& {
+        Q_ASSERT(id >= 0 && size_t(id) < marks->size());
+        return (*marks)[size_t(id)];
     };
-    const int side = Interior_side(loop, mark);
-    const int owner = Loop_owner(loop);
+    const int side = Interior_side(board, loop, mark);
+    const int owner = Loop_owner(loop, [&board](int id) { return board.State(id); });
     const int mover = player_to_move + 2;
 
-    static thread_local std::vector<Tile*> reached;
-    static thread_local std::vector<const Tile*> unowned;
+    static thread_local std::vector<int> reached;
+    static thread_local std::vector<int> unowned;
     reached.clear();
     unowned.clear();
     QVarLengthArray<int, 4> piece_ids[3];
     Loop_test test;
-    const auto visit = [&](Tile* tile) {
+    Flood_interior(board, loop, side, mark, [&](int tile) {
         reached.push_back(tile);
-        if (tile->state >= TILE_PLAYER_1 && tile->state != mover && tile->piece
-            && tile->piece->recapture_protected)
+        const int state = board.State(tile);
+        const int piece = board.Piece(tile);
+        if (state >= TILE_PLAYER_1 && state != mover && piece >= 0 && board.Piece_protected(tile))
             test.recapture = true;
-        if (tile->state <= TILE_NEUTRAL || tile->state == owner)
+        if (state <= TILE_NEUTRAL || state == owner)
             return;
         unowned.push_back(tile);
-        if (tile->piece) {
-            const int seat = tile->state - TILE_PLAYER_1;
-            if (seat >= 0 && seat < 3 && !piece_ids[seat].contains(tile->piece->id))
-                piece_ids[seat].append(tile->piece->id);
+        if (piece >= 0) {
+            const int seat = state - TILE_PLAYER_1;
+            if (seat >= 0 && seat < 3 && !piece_ids[seat].contains(piece))
+                piece_ids[seat].append(piece);
         }
-    };
-
-    for (const Loop_step& step : loop)
-        mark(step.tile) = 1;
-    for (const Loop_step& step : loop) {
-        Tile* seed = Seed(step, side);
-        if (seed && !mark(seed))
-            Flood(seed, mark, visit);
-    }
-    for (const Loop_step& step : loop)
-        mark(step.tile) = 0;
-    for (Tile* tile : reached)
+    });
+    for (int tile : reached)
         mark(tile) = 0;
 
     test.no_unowned = unowned.empty();
@@ -255,7 +241,7 @@ RenderArea::Loop_test RenderArea::Test_loop_interior(const std::vector<Loop_step
         return test;
 
     // The interior key: the unowned tiles' ids in descending order, "(" ... ")".
-    std::sort(unowned.begin(), unowned.end(), TileIdSort);
+    std::sort(unowned.begin(), unowned.end(), std::greater<int>());
     static thread_local std::vector<char> text;
     text.clear();
     text.push_back('(');
@@ -263,7 +249,7 @@ RenderArea::Loop_test RenderArea::Test_loop_interior(const std::vector<Loop_step
         if (k > 0)
             text.push_back(',');
         char digits[16];
-        const auto written = std::to_chars(digits, digits + sizeof digits, unowned[k]->id);
+        const auto written = std::to_chars(digits, digits + sizeof digits, unowned[k]);
         text.insert(text.end(), digits, written.ptr);
     }
     text.push_back(')');
@@ -294,6 +280,8 @@ void RenderArea::Capture_territory()
     Delete_path_loops();
     Detect_path_loops_rooted_at_tile(hover_tile);
 
+    // The pieces listed in `capturing_pieces`: a move can record a thousand loops.
+    QSet<const TilingSequence*> capturing;
     // Ascending key order, the same in every process: when interiors overlap, the
     // order decides which loops capture and so which pieces become protected.
     for (auto entry = path_loops.cbegin(); entry != path_loops.cend(); ++entry) {
@@ -307,8 +295,10 @@ void RenderArea::Capture_territory()
 
         if (captured > 0)
             for (const Tile* tile : std::as_const(*loop))
-                if (tile->piece && !capturing_pieces.contains(tile->piece))
+                if (tile->piece && !capturing.contains(tile->piece)) {
+                    capturing.insert(tile->piece);
                     capturing_pieces.append(tile->piece);
+                }
 
         path_loop_lines.append(entry.key() + QStringLiteral(" :: ") + Loop_tile_ids(loop));
     }

@@ -7,17 +7,6 @@ Tile::~Tile()
     destroying = 1;
 }
 
-int Tile::Circular_modulus(int index, int delta) const
-{
-    // Wraps once: callers keep index + delta within -sides .. 2 * sides - 1.
-    const int s = index + delta;
-    if (s < 0)
-        return s + sides;
-    if (s >= sides)
-        return s - sides;
-    return s;
-}
-
 int Tile::Get_symmetric_neighbor_index(int index) const
 {
     switch (sides) {
@@ -66,14 +55,6 @@ float Tile::Get_angle_from_neighbor_index(int index) const
     // The fraction is single precision; the shift and the product are double, then
     // one conversion: the same bits on every client.
     return float(2.0 * double(pi) * (double(f) - 0.25));
-}
-
-int Tile::Get_index_of_neighbor(const Tile* tile) const
-{
-    for (int i = 0; i < max_sides; ++i)
-        if (neighbors[i] == tile)
-            return i;
-    return 0;
 }
 
 bool Tile::Tile_is_border() const

@@ -29,11 +29,24 @@ public:
     Tile(const Tile&) = delete;
     Tile& operator=(const Tile&) = delete;
 
-    int Circular_modulus(int index, int delta) const;
+    // Wraps once: callers keep index + delta within -sides .. 2 * sides - 1.
+    static int Wrap_slot(int index, int delta, int sides)
+    {
+        const int s = index + delta;
+        return s < 0 ? s + sides : (s >= sides ? s - sides : s);
+    }
+    int Circular_modulus(int index, int delta) const { return Wrap_slot(index, delta, sides); }
     int Get_symmetric_neighbor_index(int index) const;
     float Get_distance_between_adjacent_tiles(float size, float gap) const;
     float Get_angle_from_neighbor_index(int index) const;
-    int Get_index_of_neighbor(const Tile* tile) const;
+    // The first slot holding the tile; 0 when it is no neighbour.
+    int Get_index_of_neighbor(const Tile* tile) const
+    {
+        for (int i = 0; i < max_sides; ++i)
+            if (neighbors[i] == tile)
+                return i;
+        return 0;
+    }
     bool Tile_is_border() const;
 
     // Growth (engine/tiling_growth.cpp).

@@ -34,6 +34,7 @@
 
 #include "engine/board_definition.h"
 #include "engine/game_types.h"
+#include "engine/loop_board.h"
 #include "engine/tile.h"
 #include "engine/tiling_partition_tree.h"
 #include "engine/tiling_sequence.h"
@@ -228,16 +229,8 @@ public:
         bool too_many_pieces = false;  // two pieces of one opponent inside
         QString key;                   // the interior key, when none of the above
     };
-    // A loop tile and the slot in which it holds the next tile of the loop (the
-    // first tile for the last): what the side choice and the seeds of the flood
-    // read at each step, so that a loop known as steps needs no neighbour search.
-    struct Loop_step {
-        Tile* tile;
-        int slot;
-    };
-    static void Loop_steps(const QList<Tile*>& loop, std::vector<Loop_step>* steps);
     // `marks` holds one 0 per board tile and is all 0 again on return.
-    Loop_test Test_loop_interior(const std::vector<Loop_step>& loop,
+    Loop_test Test_loop_interior(const Loop_board& board, const std::vector<Loop_step>& loop,
                                  std::vector<quint8>* marks) const;
     bool Record_tested_loop(QList<Tile*>* loop, const Loop_test& test);
     void Delete_path_loops();
@@ -248,6 +241,9 @@ public:
     // ---- Territory capture (engine/territory_capture.cpp) -----------------------
     int Determine_interior_of_path_loop(const QList<Tile*>* loop) const;
     void Fill_interior_of_path_loop(QList<Tile*>* loop, int side, bool capture);
+    // One tile reached by the flood: listed, and captured when `capture` is set. The
+    // unowned list is searched only below `unowned_before`: tiles of this flood are new.
+    void Take_interior_tile(Tile* tile, bool capture, int owner, qsizetype unowned_before);
     void Capture_territory();
     bool Loop_contains_unowned_interior_tiles(QList<Tile*>* loop);
 

@@ -1,0 +1,74 @@
+// The board as the loop rules read it, by tile id: each tile's neighbours, shape,
+// state and covering piece. Two forms answer the same questions: `Loop_board` copies
+// them into flat arrays once per search, so that the test floods of thousands of
+// candidates stay in the cache, and `Tile_links` reads the tiles themselves, for
+// the one capture flood that changes them.
+//
+// Assumption: every neighbour link of a board tile points to a board tile, whose
+// id is its index in the tile list; growth makes them so and nothing changes them.
+#pragma once
+
+#include <QList>
+
+#include <vector>
+
+#include "engine/tile.h"
+#include "engine/tiling_sequence.h"
+
+// A loop tile and the slot in which it holds the next tile of the loop (the first
+// tile, for the last): what the side choice and the seeds of the flood read.
+struct Loop_step {
+    int tile;
+    int slot;
+};
+
+// The loop's steps from its tiles in walking order.
+void Loop_steps(const QList<Tile*>& loop, std::vector<Loop_step>* steps);
+
+class Loop_board {
+public:
+    Loop_board() = default;
+    explicit Loop_board(const QList<Tile*>& tiles) { Copy(tiles); }
+    // Copies the tiles as they stand, reusing the memory of an earlier copy.
+    void Copy(const QList<Tile*>& tiles);
+
+    // The flood walks nodes: here the ids themselves.
+    using Node = int;
+    Node Node_of(int tile) const { return tile; }
+    Node Next(Node tile, int slot) const { return Neighbor(tile, slot); }
+    static bool Exists(Node tile) { return tile >= 0; }
+
+    int Tile_count() const { return int(shape.size()); }
+    // The id of the tile's neighbour in the slot, -1 where there is none.
+    int Neighbor(int tile, int slot) const { return links[size_t(tile) * Tile::max_sides + size_t(slot)]; }
+    int Sides(int tile) const { return shape[size_t(tile)]; }
+    int State(int tile) const { return states[size_t(tile)]; }
+    // The id of the covering piece, -1 where there is none.
+    int Piece(int tile) const { return pieces[size_t(tile)]; }
+    bool Piece_protected(int tile) const { return protection[size_t(tile)] != 0; }
+
+private:
+    std::vector<int> links;
+    std::vector<signed char> shape;
+    std::vector<signed char> states;
+    std::vector<int> pieces;
+    std::vector<unsigned char> protection;
+};
+
+// The same questions answered from the tiles, which the capture changes as it goes.
+struct Tile_links {
+    const QList<Tile*>& tiles;
+
+    int Neighbor(int tile, int slot) const
+    {
+        const Tile* next = tiles.at(tile)->neighbors[slot];
+        return next ? next->id : -1;
+    }
+    int Sides(int tile) const { return tiles.at(tile)->sides; }
+
+    // The flood walks the tiles themselves, one link per step.
+    using Node = Tile*;
+    Node Node_of(int tile) const { return tiles.at(tile); }
+    static Node Next(Node tile, int slot) { return tile->neighbors[slot]; }
+    static bool Exists(Node tile) { return tile != nullptr; }
+};
