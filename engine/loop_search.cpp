@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <charconv>
 #include <atomic>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -175,6 +176,12 @@ struct Search_storage {
     std::vector<bool> too_few_mover_tiles;
     Loop_board board;
     std::vector<RenderArea::Loop_test> tests;
+    struct Recorded {
+        QString key;
+        qsizetype length;
+    };
+    std::vector<Recorded> recorded;
+    Hash_index recorded_keys;
 };
 
 }  // namespace
@@ -237,8 +244,14 @@ void RenderArea::Detect_path_loops_rooted_at_tile(Tile* root)
         for (int n = candidate.holder; n != candidate.meeting; n = nodes[size_t(n)].parent)
             step(nodes[size_t(n)].tile, nodes[size_t(n)].slot_up);
     };
-    const auto Candidate_tiles = [&nodes, &Walk](const Candidate& candidate, QList<Tile*>* out) {
+    const auto Candidate_length = [&nodes](const Candidate& candidate) {
+        return qsizetype(nodes[size_t(candidate.holder)].depth + nodes[size_t(candidate.end)].depth
+                         - 2 * nodes[size_t(candidate.meeting)].depth + 1);
+    };
+    const auto Candidate_tiles = [&nodes, &Walk, &Candidate_length](const Candidate& candidate,
+                                                                    QList<Tile*>* out) {
         out->resize(0);
+        out->reserve(Candidate_length(candidate));
         Walk(candidate, [out](Tile* tile, int) { out->append(tile); });
         const qsizetype from = out->size();
         for (int n = candidate.end; n != candidate.meeting; n = nodes[size_t(n)].parent)
@@ -264,10 +277,6 @@ void RenderArea::Detect_path_loops_rooted_at_tile(Tile* root)
             b = apart ? nodes[size_t(b)].jump : nodes[size_t(b)].parent;
         }
         return a;
-    };
-    const auto Candidate_length = [&nodes](const Candidate& candidate) {
-        return qsizetype(nodes[size_t(candidate.holder)].depth + nodes[size_t(candidate.end)].depth
-                         - 2 * nodes[size_t(candidate.meeting)].depth + 1);
     };
     // The same tiles by id, for comparing candidates.
     const auto Candidate_ids = [&nodes, &Walk](const Candidate& candidate, std::vector<int>* out) {
@@ -429,12 +438,29 @@ void RenderArea::Detect_path_loops_rooted_at_tile(Tile* root)
     // the same for any number of threads. In batches, to bound the memory the keys
     // take. A candidate the test rejects changes nothing, so outside debug mode it
     // is dropped without being recorded.
-    // The length of the loop recorded under each key.
-    QHash<QString, qsizetype> shortest;
-    for (auto recorded = path_loops.cbegin(); recorded != path_loops.cend(); ++recorded) {
-        const auto other = shortest.constFind(recorded.key());
-        if (other == shortest.cend() || recorded.value()->size() < other.value())
-            shortest.insert(recorded.key(), recorded.value()->size());
+    // The length of the loop recorded under each key, by the key's hash, which the
+    // tests computed on their threads.
+    using Recorded = Search_storage::Recorded;
+    std::vector<Recorded>& recorded = storage.recorded;
+    recorded.clear();
+    Hash_index& recorded_keys = storage.recorded_keys;
+    recorded_keys.Clear();
+    const auto Shortest = [&](const QString& key, size_t key_hash) -> Recorded& {
+        recorded.push_back({key, std::numeric_limits<qsizetype>::max()});
+        int found = int(recorded.size() - 1);
+        recorded_keys.Find_or_add(key_hash, found, [&](int item) {
+            if (recorded[size_t(item)].key != key)
+                return false;
+            found = item;
+            return true;
+        });
+        if (found != int(recorded.size() - 1))
+            recorded.pop_back();
+        return recorded[size_t(found)];
+    };
+    for (auto entry = path_loops.cbegin(); entry != path_loops.cend(); ++entry) {
+        Recorded& shortest = Shortest(entry.key(), qHash(entry.key()));
+        shortest.length = std::min(shortest.length, entry.value()->size());
     }
     Loop_board& board = storage.board;
     board.Copy(tiles);
@@ -457,15 +483,14 @@ void RenderArea::Detect_path_loops_rooted_at_tile(Tile* root)
                     continue;
                 // Rule 6 rejects a candidate no shorter than the loop recorded under
                 // its key, whatever the rules before it say.
-                const auto recorded = shortest.constFind(test.key);
-                if (recorded != shortest.cend()
-                    && Candidate_length(candidates[first + k]) >= recorded.value())
+                if (Candidate_length(candidates[first + k])
+                    >= Shortest(test.key, test.key_hash).length)
                     continue;
             }
             auto* loop = new QList<Tile*>;
             Candidate_tiles(candidates[first + k], loop);
             if (Record_tested_loop(loop, test)) {
-                shortest.insert(test.key, loop->size());
+                Shortest(test.key, test.key_hash).length = loop->size();
             } else {
                 if (debug_mode)
                     Append_console_message(QStringLiteral("game_info_message"),

@@ -163,6 +163,43 @@ void RenderArea::Fill_interior_of_path_loop(QList<Tile*>* loop, int side, bool c
         loop_interior_tiles.at(k)->visited = 0;
 }
 
+void RenderArea::Capture_loop_interior(const Loop_board& board, const QList<Tile*>& loop,
+                                       const QString& key, std::vector<quint8>* marks)
+{
+    static thread_local std::vector<Loop_step> steps;
+    Loop_steps(loop, &steps);
+    const int owner = Loop_owner(steps, [this](int id) { return tiles.at(id)->state; });
+
+    // The key lists what the interior held to capture before this move's captures
+    // began, and a capture only makes tiles the owner's: when the owner holds every
+    // tile of the key, the flood would find nothing and change nothing.
+    bool left_to_capture = false;
+    int id = 0;
+    for (const QChar c : key) {
+        if (c.isDigit()) {
+            id = id * 10 + c.digitValue();
+            continue;
+        }
+        if (c != QLatin1Char('(') && id >= 0 && id < tiles.size()) {
+            const int state = tiles.at(id)->state;
+            left_to_capture = left_to_capture || (state > TILE_NEUTRAL && state != owner);
+        }
+        id = 0;
+    }
+    if (!left_to_capture)
+        return;
+
+    const auto mark = [marks](int id) -> quint8& { return (*marks)[size_t(id)]; };
+    const int side = Interior_side(board, steps, mark);
+    const qsizetype reached_before = loop_interior_tiles.size();
+    const qsizetype unowned_before = loop_unowned_tiles.size();
+    Flood_interior(board, steps, side, mark, [&](int id) {
+        Take_interior_tile(tiles.at(id), true, owner, unowned_before);
+    });
+    for (qsizetype k = reached_before; k < loop_interior_tiles.size(); ++k)
+        mark(loop_interior_tiles.at(k)->id) = 0;
+}
+
 void Tile::Fill_interior_of_path_loop(bool capture, int owner, RenderArea* area)
 {
     // The flood of one seed; the caller clears the marks of the tiles it reached.
@@ -254,6 +291,7 @@ RenderArea::Loop_test RenderArea::Test_loop_interior(const Loop_board& board,
     }
     text.push_back(')');
     test.key = QString::fromLatin1(text.data(), qsizetype(text.size()));
+    test.key_hash = qHash(test.key);
     return test;
 }
 
@@ -282,13 +320,18 @@ void RenderArea::Capture_territory()
 
     // The pieces listed in `capturing_pieces`: a move can record a thousand loops.
     QSet<const TilingSequence*> capturing;
+    // The floods read the links only, which no capture changes: from a flat copy.
+    static thread_local Loop_board board;
+    board.Copy(tiles);
+    static thread_local std::vector<quint8> marks;
+    marks.assign(size_t(tiles.size()), 0);
     // Ascending key order, the same in every process: when interiors overlap, the
     // order decides which loops capture and so which pieces become protected.
     for (auto entry = path_loops.cbegin(); entry != path_loops.cend(); ++entry) {
         QList<Tile*>* loop = entry.value();
         loop_unowned_tiles.clear();
         loop_interior_tiles.clear();
-        Fill_interior_of_path_loop(loop, Determine_interior_of_path_loop(loop), true);
+        Capture_loop_interior(board, *loop, entry.key(), &marks);
         const qsizetype captured = loop_unowned_tiles.size();
         loop_unowned_tiles.clear();
         loop_interior_tiles.clear();

@@ -228,6 +228,7 @@ public:
         bool no_unowned = false;       // nothing inside to capture
         bool too_many_pieces = false;  // two pieces of one opponent inside
         QString key;                   // the interior key, when none of the above
+        size_t key_hash = 0;           // qHash of the key
     };
     // `marks` holds one 0 per board tile and is all 0 again on return.
     Loop_test Test_loop_interior(const Loop_board& board, const std::vector<Loop_step>& loop,
@@ -244,6 +245,11 @@ public:
     // One tile reached by the flood: listed, and captured when `capture` is set. The
     // unowned list is searched only below `unowned_before`: tiles of this flood are new.
     void Take_interior_tile(Tile* tile, bool capture, int owner, qsizetype unowned_before);
+    // Chooses the side and captures it as Fill_interior_of_path_loop does, flooding
+    // the board's flat copy of the links with the given marks (all 0, and 0 again
+    // on return) instead of the tiles' own. `key` is the loop's interior key.
+    void Capture_loop_interior(const Loop_board& board, const QList<Tile*>& loop,
+                               const QString& key, std::vector<quint8>* marks);
     void Capture_territory();
     bool Loop_contains_unowned_interior_tiles(QList<Tile*>* loop);
 
