@@ -38,21 +38,25 @@ public:
     Node Next(Node tile, int slot) const { return Neighbor(tile, slot); }
     static bool Exists(Node tile) { return tile >= 0; }
 
-    int Tile_count() const { return int(shape.size()); }
+    int Tile_count() const { return int(cells.size()); }
     // The id of the tile's neighbour in the slot, -1 where there is none.
-    int Neighbor(int tile, int slot) const { return links[size_t(tile) * Tile::max_sides + size_t(slot)]; }
-    int Sides(int tile) const { return shape[size_t(tile)]; }
-    int State(int tile) const { return states[size_t(tile)]; }
+    int Neighbor(int tile, int slot) const { return cells[size_t(tile)].links[slot]; }
+    int Sides(int tile) const { return cells[size_t(tile)].sides; }
+    int State(int tile) const { return cells[size_t(tile)].state; }
     // The id of the covering piece, -1 where there is none.
-    int Piece(int tile) const { return pieces[size_t(tile)]; }
-    bool Piece_protected(int tile) const { return protection[size_t(tile)] != 0; }
+    int Piece(int tile) const { return cells[size_t(tile)].piece; }
+    bool Piece_protected(int tile) const { return cells[size_t(tile)].piece_protected != 0; }
 
 private:
-    std::vector<int> links;
-    std::vector<signed char> shape;
-    std::vector<signed char> states;
-    std::vector<int> pieces;
-    std::vector<unsigned char> protection;
+    // What a flood reads of one tile, together: 32 bytes.
+    struct Cell {
+        int links[Tile::max_sides];
+        int piece;
+        signed char sides;
+        signed char state;
+        unsigned char piece_protected;
+    };
+    std::vector<Cell> cells;
 };
 
 // The same questions answered from the tiles, which the capture changes as it goes.

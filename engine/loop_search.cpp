@@ -9,12 +9,15 @@
 #include "frontend/renderarea.h"
 
 #include <QSemaphore>
+#include <QThread>
 #include <QThreadPool>
 
 #include <algorithm>
-#include <charconv>
 #include <atomic>
+#include <charconv>
+#include <functional>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -41,35 +44,72 @@ bool Too_few_mover_tiles(const QList<Tile*>& loop)
     return Too_few_mover_tiles(loop.constFirst()->sides, mover_tiles);
 }
 
-// Calls work(k, marks) for every k below count, on this thread and the threads of
-// the application's pool; each thread has its own visit marks, `mark_count` zeros,
-// kept from one call to the next. Few items run on this thread alone: handing
-// them out would cost more than it saves.
-template <class Work>
-void Run_in_parallel(size_t count, Work&& work, size_t mark_count)
+// The threads that help the calling thread test candidates: a pool of its own, so
+// that nothing else queued on a shared pool can hold up a move.
+QThreadPool& Helper_threads()
 {
-    constexpr size_t chunk = 16;
-    QThreadPool* pool = QThreadPool::globalInstance();
-    const size_t wanted = std::min<size_t>(size_t(std::max(1, pool->maxThreadCount())) + 1,
-                                           (count + 63) / 64);
-    std::atomic<size_t> next{0};
-    const auto run = [&] {
+    static QThreadPool pool;
+    static const bool sized = [] {
+        pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
+        return true;
+    }();
+    Q_UNUSED(sized);
+    return pool;
+}
+
+// Calls work(k, marks) for every k below count: the helper threads start at once,
+// and Finish() joins them on this thread and returns when every k is done, so this
+// thread can do other work in between. Each thread has its own visit marks,
+// `mark_count` zeros, kept from one run to the next. A few items run on the
+// finishing thread alone: handing them out would cost more than it saves.
+class Parallel_run {
+public:
+    using Work = std::function<void(size_t, std::vector<quint8>*)>;
+
+    Parallel_run(size_t count, Work work, size_t mark_count)
+        : count(count), work(std::move(work)), mark_count(mark_count)
+    {
+        QThreadPool& pool = Helper_threads();
+        const size_t wanted = std::min<size_t>(size_t(pool.maxThreadCount()) + 1, (count + 63) / 64);
+        for (size_t t = 1; t < wanted; ++t, ++helpers)
+            pool.start([this] {
+                Run();
+                helpers_done.release();
+            });
+    }
+    // The helpers work on this object: it never ends before they do.
+    ~Parallel_run() { Finish(); }
+    Parallel_run(const Parallel_run&) = delete;
+    Parallel_run& operator=(const Parallel_run&) = delete;
+
+    void Finish()
+    {
+        if (finished)
+            return;
+        finished = true;
+        Run();
+        helpers_done.acquire(int(helpers));
+    }
+
+private:
+    void Run()
+    {
+        constexpr size_t chunk = 16;
         static thread_local std::vector<quint8> marks;
         marks.assign(mark_count, 0);
         for (size_t from = next.fetch_add(chunk); from < count; from = next.fetch_add(chunk))
             for (size_t k = from; k < std::min(count, from + chunk); ++k)
                 work(k, &marks);
-    };
+    }
+
+    const size_t count;
+    const Work work;
+    const size_t mark_count;
+    std::atomic<size_t> next{0};
     QSemaphore helpers_done;
     size_t helpers = 0;
-    for (size_t t = 1; t < wanted; ++t, ++helpers)
-        pool->start([&] {
-            run();
-            helpers_done.release();
-        });
-    run();
-    helpers_done.acquire(int(helpers));
-}
+    bool finished = false;
+};
 
 // A set of numbered items by 64-bit hash, open addressing in one array: the search
 // looks up every candidate it meets, tens of thousands a move, and a node-based hash
@@ -87,20 +127,29 @@ public:
         }
     }
 
-    // True when an item of this hash that `same(item)` confirms is held already;
-    // otherwise `item` is added.
+    // The item of this hash that `same(item)` confirms, -1 when none is held.
     template <class Same>
-    bool Find_or_add(quint64 hash, int item, Same&& same)
+    int Find(quint64 hash, Same&& same) const
+    {
+        if (table.empty())
+            return -1;
+        for (size_t at = Bucket(hash); table[at].generation == generation;
+             at = (at + 1) & (table.size() - 1))
+            if (table[at].hash == hash && same(table[at].item))
+                return table[at].item;
+        return -1;
+    }
+
+    // Adds an item that Find does not hold.
+    void Add(quint64 hash, int item)
     {
         if (2 * (held + 1) > table.size())
             Grow();
         size_t at = Bucket(hash);
-        for (; table[at].generation == generation; at = (at + 1) & (table.size() - 1))
-            if (table[at].hash == hash && same(table[at].item))
-                return true;
+        while (table[at].generation == generation)
+            at = (at + 1) & (table.size() - 1);
         table[at] = {hash, item, generation};
         ++held;
-        return false;
     }
 
 private:
@@ -141,6 +190,7 @@ private:
 // A path of the search: a node of the tree of queued paths.
 struct Node {
     Tile* tile;
+    int tile_id;         // the tile's id, so that walks read the nodes alone
     int parent;          // -1 for the root
     int depth;           // the root's is 0
     int live_children;   // children that still hold their tile
@@ -175,7 +225,7 @@ struct Search_storage {
     std::vector<Candidate> candidates;
     std::vector<bool> too_few_mover_tiles;
     Loop_board board;
-    std::vector<RenderArea::Loop_test> tests;
+    std::vector<RenderArea::Loop_test> tests[2];
     struct Recorded {
         QString key;
         qsizetype length;
@@ -240,24 +290,38 @@ void RenderArea::Detect_path_loops_rooted_at_tile(Tile* root)
     queue.clear();
     std::vector<int>& live_node = storage.live_node;
     live_node.assign(size_t(tile_count), -1);
-    const auto Walk = [&nodes](const Candidate& candidate, auto&& step) {
-        for (int n = candidate.holder; n != candidate.meeting; n = nodes[size_t(n)].parent)
-            step(nodes[size_t(n)].tile, nodes[size_t(n)].slot_up);
-    };
     const auto Candidate_length = [&nodes](const Candidate& candidate) {
         return qsizetype(nodes[size_t(candidate.holder)].depth + nodes[size_t(candidate.end)].depth
                          - 2 * nodes[size_t(candidate.meeting)].depth + 1);
     };
-    const auto Candidate_tiles = [&nodes, &Walk, &Candidate_length](const Candidate& candidate,
-                                                                    QList<Tile*>* out) {
-        out->resize(0);
+    // Writes the candidate's steps in walking order into `out`, each as
+    // `make(tile, slot to the next tile)`: N's walk up to the meeting node, then P's
+    // walk from it, which the parent links give backwards.
+    const auto Candidate_into = [&nodes, &Candidate_length](const Candidate& candidate,
+                                                             auto* out, auto&& make) {
+        out->clear();
         out->reserve(Candidate_length(candidate));
-        Walk(candidate, [out](Tile* tile, int) { out->append(tile); });
-        const qsizetype from = out->size();
-        for (int n = candidate.end; n != candidate.meeting; n = nodes[size_t(n)].parent)
-            out->append(nodes[size_t(n)].tile);
-        out->append(nodes[size_t(candidate.meeting)].tile);
+        for (int n = candidate.holder; n != candidate.meeting; n = nodes[size_t(n)].parent)
+            out->push_back(make(nodes[size_t(n)], nodes[size_t(n)].slot_up));
+        const auto from = out->size();
+        int slot = candidate.closing_slot;
+        for (int n = candidate.end; n != candidate.meeting; n = nodes[size_t(n)].parent) {
+            out->push_back(make(nodes[size_t(n)], slot));
+            slot = nodes[size_t(n)].slot_down;
+        }
+        out->push_back(make(nodes[size_t(candidate.meeting)], slot));
         std::reverse(out->begin() + from, out->end());
+    };
+    const auto Candidate_tiles = [&Candidate_into](const Candidate& candidate, QList<Tile*>* out) {
+        Candidate_into(candidate, out, [](const Node& node, int) { return node.tile; });
+    };
+    const auto Candidate_ids = [&Candidate_into](const Candidate& candidate, std::vector<int>* out) {
+        Candidate_into(candidate, out, [](const Node& node, int) { return node.tile_id; });
+    };
+    const auto Candidate_steps = [&Candidate_into](const Candidate& candidate,
+                                                   std::vector<Loop_step>* out) {
+        Candidate_into(candidate, out,
+                       [](const Node& node, int slot) { return Loop_step{node.tile_id, slot}; });
     };
     // Paths grow long on an open board, so ancestors are found by jumps.
     const auto Ancestor_at_depth = [&nodes](int node, int depth) {
@@ -277,30 +341,6 @@ void RenderArea::Detect_path_loops_rooted_at_tile(Tile* root)
             b = apart ? nodes[size_t(b)].jump : nodes[size_t(b)].parent;
         }
         return a;
-    };
-    // The same tiles by id, for comparing candidates.
-    const auto Candidate_ids = [&nodes, &Walk](const Candidate& candidate, std::vector<int>* out) {
-        out->clear();
-        Walk(candidate, [out](const Tile* tile, int) { out->push_back(tile->id); });
-        const size_t from = out->size();
-        for (int n = candidate.end; n != candidate.meeting; n = nodes[size_t(n)].parent)
-            out->push_back(nodes[size_t(n)].tile->id);
-        out->push_back(nodes[size_t(candidate.meeting)].tile->id);
-        std::reverse(out->begin() + qsizetype(from), out->end());
-    };
-    // The same tiles with the slot of each step to the next.
-    const auto Candidate_steps = [&nodes, &Walk](const Candidate& candidate,
-                                                 std::vector<Loop_step>* out) {
-        out->clear();
-        Walk(candidate, [out](Tile* tile, int slot) { out->push_back({tile->id, slot}); });
-        const size_t from = out->size();
-        int slot = candidate.closing_slot;
-        for (int n = candidate.end; n != candidate.meeting; n = nodes[size_t(n)].parent) {
-            out->push_back({nodes[size_t(n)].tile->id, slot});
-            slot = nodes[size_t(n)].slot_down;
-        }
-        out->push_back({nodes[size_t(candidate.meeting)].tile->id, slot});
-        std::reverse(out->begin() + qsizetype(from), out->end());
     };
     // Every candidate met so far, by a hash of its tiles in order.
     Hash_index& candidates_met = storage.candidates_met;
@@ -327,7 +367,7 @@ void RenderArea::Detect_path_loops_rooted_at_tile(Tile* root)
     std::vector<quint64> inverse_power{1, inverse};
     const auto Weight = [](const Tile* tile) { return quint64(tile->id) + 1; };
 
-    nodes.push_back({root, -1, 0, 0, Mover_tile(root), 0, 0, 0, Weight(root), Weight(root)});
+    nodes.push_back({root, root->id, -1, 0, 0, Mover_tile(root), 0, 0, 0, Weight(root), Weight(root)});
     live_node[size_t(root->id)] = 0;
     queue.push_back(0);
 
@@ -363,7 +403,7 @@ void RenderArea::Detect_path_loops_rooted_at_tile(Tile* root)
                 const int jump_of_jump = nodes[size_t(jump)].jump;
                 const bool skew = parent.depth - nodes[size_t(jump)].depth
                                   == nodes[size_t(jump)].depth - nodes[size_t(jump_of_jump)].depth;
-                nodes.push_back({next, at, depth, 0, parent.mover_tiles + Mover_tile(next),
+                nodes.push_back({next, next->id, at, depth, 0, parent.mover_tiles + Mover_tile(next),
                                  skew ? jump_of_jump : at, last->Get_index_of_neighbor(next),
                                  next->Get_index_of_neighbor(last),
                                  parent.down * base + Weight(next),
@@ -417,8 +457,9 @@ void RenderArea::Detect_path_loops_rooted_at_tile(Tile* root)
                 Candidate_ids(current, &current_ids);
                 return other_ids == current_ids;
             };
-            if (candidates_met.Find_or_add(hash, int(candidates.size()), same))
+            if (candidates_met.Find(hash, same) >= 0)
                 continue;
+            candidates_met.Add(hash, int(candidates.size()));
             candidates.push_back(current);
             too_few_mover_tiles.push_back(too_few);
         }
@@ -426,7 +467,7 @@ void RenderArea::Detect_path_loops_rooted_at_tile(Tile* root)
         // A path that did not extend leaves the queue and frees its tile, and so
         // does every prefix that no queued path passes through any more.
         for (int n = at; n >= 0 && nodes[size_t(n)].live_children == 0;) {
-            live_node[size_t(nodes[size_t(n)].tile->id)] = -1;
+            live_node[size_t(nodes[size_t(n)].tile_id)] = -1;
             n = nodes[size_t(n)].parent;
             if (n >= 0)
                 --nodes[size_t(n)].live_children;
@@ -446,16 +487,13 @@ void RenderArea::Detect_path_loops_rooted_at_tile(Tile* root)
     Hash_index& recorded_keys = storage.recorded_keys;
     recorded_keys.Clear();
     const auto Shortest = [&](const QString& key, size_t key_hash) -> Recorded& {
-        recorded.push_back({key, std::numeric_limits<qsizetype>::max()});
-        int found = int(recorded.size() - 1);
-        recorded_keys.Find_or_add(key_hash, found, [&](int item) {
-            if (recorded[size_t(item)].key != key)
-                return false;
-            found = item;
-            return true;
-        });
-        if (found != int(recorded.size() - 1))
-            recorded.pop_back();
+        int found = recorded_keys.Find(
+            key_hash, [&](int item) { return recorded[size_t(item)].key == key; });
+        if (found < 0) {
+            found = int(recorded.size());
+            recorded.push_back({key, std::numeric_limits<qsizetype>::max()});
+            recorded_keys.Add(key_hash, found);
+        }
         return recorded[size_t(found)];
     };
     for (auto entry = path_loops.cbegin(); entry != path_loops.cend(); ++entry) {
@@ -464,20 +502,35 @@ void RenderArea::Detect_path_loops_rooted_at_tile(Tile* root)
     }
     Loop_board& board = storage.board;
     board.Copy(tiles);
-    constexpr size_t batch = 4096;
-    std::vector<Loop_test>& batch_tests = storage.tests;
-    batch_tests.resize(std::min(batch, candidates.size()));
-    for (size_t first = 0; first < candidates.size(); first += batch) {
-        const size_t count = std::min(batch, candidates.size() - first);
-        Run_in_parallel(count, [&](size_t k, std::vector<quint8>* marks) {
+    // While one batch is recorded here, the helpers test the next.
+    constexpr size_t batch = 2048;
+    const size_t batches = (candidates.size() + batch - 1) / batch;
+    std::vector<Loop_test>* batch_tests[2] = {&storage.tests[0], &storage.tests[1]};
+    std::optional<Parallel_run> testing;
+    const auto Start_testing = [&](size_t b) {
+        const size_t first = b * batch;
+        std::vector<Loop_test>* tests = batch_tests[b % 2];
+        tests->resize(std::min(batch, candidates.size() - first));
+        testing.emplace(tests->size(), [&, first, tests](size_t k, std::vector<quint8>* marks) {
             if (too_few_mover_tiles[first + k])
                 return;
             static thread_local std::vector<Loop_step> steps;
             Candidate_steps(candidates[first + k], &steps);
-            batch_tests[k] = Test_loop_interior(board, steps, marks);
+            (*tests)[k] = Test_loop_interior(board, steps, marks);
         }, size_t(tile_count));
-        for (size_t k = 0; k < count; ++k) {
-            const Loop_test& test = batch_tests[k];
+    };
+    if (batches > 0)
+        Start_testing(0);
+    for (size_t b = 0; b < batches; ++b) {
+        testing->Finish();
+        testing.reset();
+        if (b + 1 < batches)
+            Start_testing(b + 1);
+
+        const size_t first = b * batch;
+        std::vector<Loop_test>& tests = *batch_tests[b % 2];
+        for (size_t k = 0; k < tests.size(); ++k) {
+            const Loop_test& test = tests[k];
             if (!debug_mode) {
                 if (test.recapture || test.no_unowned || test.too_many_pieces)
                     continue;
@@ -497,8 +550,10 @@ void RenderArea::Detect_path_loops_rooted_at_tile(Tile* root)
                                            Loop_tile_ids(loop));
                 delete loop;
             }
-            batch_tests[k] = Loop_test{};
         }
+        // The keys go now, not when the buffer is next filled on another thread.
+        for (Loop_test& test : tests)
+            test = Loop_test{};
     }
 }
 
