@@ -85,9 +85,10 @@ public:
 
     // ---- Tiling growth (engine/tiling_growth.cpp) -------------------------------
     // Largest tile limit a definition may ask for; a larger one is refused before
-    // anything is grown. The loop search after a move grows about with the square of
+    // anything is grown. The loop search after a move grows faster than the square of
     // the board: at this bound the worst moves built for the benchmark take about a
-    // second in the GUI thread, at twice the bound several.
+    // quarter of a second in the GUI thread, at twice the bound about a second, at
+    // four times the bound several seconds.
     static constexpr int max_growth_tiles = 5000;
     bool Generate_tiling_and_player_pieces(bool animated);
     void Generate_tiling_outwards(bool in_thread);

@@ -179,6 +179,7 @@ void TestLoopSearchOracle::built_positions_data()
     QTest::addColumn<int>("players");
     QTest::addColumn<int>("kind");
     QTest::addColumn<int>("share");
+    QTest::addColumn<int>("positions");
 
     const struct {
         const char* name;
@@ -191,16 +192,20 @@ void TestLoopSearchOracle::built_positions_data()
     };
     for (const auto& board : boards) {
         QTest::addRow("%s, all neutral", board.name)
-            << board.shape << board.tiling_size << 2 << int(ALL_NEUTRAL) << 0;
+            << board.shape << board.tiling_size << 2 << int(ALL_NEUTRAL) << 0 << 12;
         QTest::addRow("%s, neutral with mover chains", board.name)
-            << board.shape << board.tiling_size << 2 << int(MOVER_CHAINS) << 0;
+            << board.shape << board.tiling_size << 2 << int(MOVER_CHAINS) << 0 << 12;
         for (int share : {40, 60, 75, 90})
             QTest::addRow("%s, mover covers %d %%", board.name, share)
-                << board.shape << board.tiling_size << 2 << int(MOVER_COVERS) << share;
+                << board.shape << board.tiling_size << 2 << int(MOVER_COVERS) << share << 12;
         for (int players : {2, 3})
             QTest::addRow("%s, %d players, opponents and protected pieces", board.name, players)
-                << board.shape << board.tiling_size << players << int(OPPONENTS) << 0;
+                << board.shape << board.tiling_size << players << int(OPPONENTS) << 0 << 12;
     }
+    // Boards large enough that the candidates are tested in several batches, while
+    // earlier ones are recorded.
+    QTest::addRow("hex 397 tiles, mover covers 90 %%, tested in batches")
+        << int(SHAPE_HEX) << 11 << 2 << int(MOVER_COVERS) << 90 << 3;
 }
 
 void TestLoopSearchOracle::built_positions()
@@ -210,6 +215,7 @@ void TestLoopSearchOracle::built_positions()
     QFETCH(int, players);
     QFETCH(int, kind);
     QFETCH(int, share);
+    QFETCH(int, positions);
 
     RenderArea area;
     game_fixture::Stay_offline(area);
@@ -222,7 +228,7 @@ void TestLoopSearchOracle::built_positions()
     area.game_state = GAME_PLAYING;
 
     int loops = 0;
-    for (quint32 seed = 1; seed <= 12; ++seed) {
+    for (quint32 seed = 1; seed <= quint32(positions); ++seed) {
         QRandomGenerator random(seed * 7919u + quint32(kind * 100 + share + players));
         Tile* root = Build_position(area, kind, share, random);
         QVERIFY2(Same_capture_as_reference(area, root, &loops), qPrintable(QString::number(seed)));
