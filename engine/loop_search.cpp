@@ -221,6 +221,12 @@ struct Search_storage {
     std::vector<Node> nodes;
     std::vector<int> queue;  // node indices, in queue order
     std::vector<int> live_node;
+    struct Met {
+        Candidate candidate;
+        quint64 hash;
+        bool too_few_mover_tiles;
+    };
+    std::vector<Met> met;
     Hash_index candidates_met;
     std::vector<Candidate> candidates;
     std::vector<bool> too_few_mover_tiles;
@@ -348,6 +354,10 @@ void RenderArea::Detect_path_loops_rooted_at_tile(Tile* root)
     // The distinct candidates in the order met, and whether each fails rule 1 (only
     // kept in debug mode, which reports every rejection). The search never looks at
     // what the rules decide, so they are tested after it, and recorded in this order.
+    // Every meeting of a path with a held tile that may pass rule 1, in the order met.
+    using Met = Search_storage::Met;
+    std::vector<Met>& met = storage.met;
+    met.clear();
     std::vector<Candidate>& candidates = storage.candidates;
     candidates.clear();
     std::vector<bool>& too_few_mover_tiles = storage.too_few_mover_tiles;
@@ -424,44 +434,9 @@ void RenderArea::Detect_path_loops_rooted_at_tile(Tile* root)
                                                         - Mover_tile(root)))
                 continue;
 
-            // The meeting node: every node on a queued path is live, and a tile has
-            // one live node, so the first of N's walk back on P is a node of P.
-            const Candidate current{holder, Nearest_common_node(holder, at), at,
-                                    last->Get_index_of_neighbor(next)};
-
-            // Rule 1 from the walks' counts alone: a failure records nothing.
-            const Node& meeting = nodes[size_t(current.meeting)];
-            const bool too_few = Too_few_mover_tiles(
-                next->sides, start.mover_tiles + end.mover_tiles - 2 * meeting.mover_tiles
-                                 + Mover_tile(meeting.tile));
-            if (too_few && !debug_mode)
-                continue;
-
-            // The hash of N's walk up to the meeting node, then of P from it on.
-            const int length_down = end.depth - meeting.depth + 1;
-            const quint64 above_meeting = meeting.parent >= 0 ? nodes[size_t(meeting.parent)].down : 0;
-            const quint64 hash_down = end.down - above_meeting * power[size_t(length_down)];
-            const quint64 hash_up = holder == current.meeting
-                                        ? 0
-                                        : (start.up - meeting.up)
-                                              * inverse_power[size_t(meeting.depth + 1)];
-            const quint64 hash = (hash_up * power[size_t(length_down)] + hash_down)
-                                 ^ quint64(start.depth + length_down - meeting.depth);
-
-            const auto same = [&](int other) {
-                const Candidate& earlier = candidates[size_t(other)];
-                if (Candidate_length(earlier) != Candidate_length(current)
-                    || nodes[size_t(earlier.end)].tile != last)
-                    return false;
-                Candidate_ids(earlier, &other_ids);
-                Candidate_ids(current, &current_ids);
-                return other_ids == current_ids;
-            };
-            if (candidates_met.Find(hash, same) >= 0)
-                continue;
-            candidates_met.Add(hash, int(candidates.size()));
-            candidates.push_back(current);
-            too_few_mover_tiles.push_back(too_few);
+            // The rest of the candidate is worked out after the search, which only
+            // appends nodes: their walks stay as they are.
+            met.push_back({{holder, -1, at, last->Get_index_of_neighbor(next)}, 0, false});
         }
 
         // A path that did not extend leaves the queue and frees its tile, and so
@@ -479,6 +454,55 @@ void RenderArea::Detect_path_loops_rooted_at_tile(Tile* root)
     // the same for any number of threads. In batches, to bound the memory the keys
     // take. A candidate the test rejects changes nothing, so outside debug mode it
     // is dropped without being recorded.
+    // Each meeting's candidate, on several threads: the meeting node, rule 1 and the
+    // hash.
+    Parallel_run(met.size(), [&](size_t k, std::vector<quint8>*) {
+        Met& current = met[k];
+        Candidate& candidate = current.candidate;
+        // Every node on a queued path is live, and a tile has one live node, so the
+        // first of N's walk back on P is a node of P.
+        candidate.meeting = Nearest_common_node(candidate.holder, candidate.end);
+
+        // Rule 1 from the walks' counts alone: a failure records nothing.
+        const Node& start = nodes[size_t(candidate.holder)];
+        const Node& meeting = nodes[size_t(candidate.meeting)];
+        const Node& end = nodes[size_t(candidate.end)];
+        current.too_few_mover_tiles = Too_few_mover_tiles(
+            start.tile->sides, start.mover_tiles + end.mover_tiles - 2 * meeting.mover_tiles
+                                   + Mover_tile(meeting.tile));
+
+        // The hash of N's walk up to the meeting node, then of P from it on.
+        const int length_down = end.depth - meeting.depth + 1;
+        const quint64 above_meeting = meeting.parent >= 0 ? nodes[size_t(meeting.parent)].down : 0;
+        const quint64 hash_down = end.down - above_meeting * power[size_t(length_down)];
+        const quint64 hash_up = candidate.holder == candidate.meeting
+                                    ? 0
+                                    : (start.up - meeting.up)
+                                          * inverse_power[size_t(meeting.depth + 1)];
+        current.hash = (hash_up * power[size_t(length_down)] + hash_down)
+                       ^ quint64(start.depth + length_down - meeting.depth);
+    }, 0).Finish();
+
+    // The distinct ones, in the order met.
+    for (const Met& current : met) {
+        if (current.too_few_mover_tiles && !debug_mode)
+            continue;
+        const auto same = [&](int other) {
+            const Candidate& earlier = candidates[size_t(other)];
+            if (Candidate_length(earlier) != Candidate_length(current.candidate)
+                || nodes[size_t(earlier.end)].tile != nodes[size_t(current.candidate.end)].tile)
+                return false;
+            Candidate_ids(earlier, &other_ids);
+            Candidate_ids(current.candidate, &current_ids);
+            return other_ids == current_ids;
+        };
+        if (candidates_met.Find(current.hash, same) >= 0)
+            continue;
+        candidates_met.Add(current.hash, int(candidates.size()));
+        candidates.push_back(current.candidate);
+        too_few_mover_tiles.push_back(current.too_few_mover_tiles);
+    }
+
     // The length of the loop recorded under each key, by the key's hash, which the
     // tests computed on their threads.
     using Recorded = Search_storage::Recorded;
