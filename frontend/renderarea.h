@@ -87,7 +87,7 @@ public:
     // Largest tile limit a definition may ask for; a larger one is refused before
     // anything is grown. The loop search after a move grows faster than the square of
     // the board: at this bound the worst moves built for the benchmark take about a
-    // quarter of a second in the GUI thread, at twice the bound about a second, at
+    // tenth of a second in the GUI thread, at twice the bound most of a second, at
     // four times the bound several seconds.
     static constexpr int max_growth_tiles = 5000;
     bool Generate_tiling_and_player_pieces(bool animated);
