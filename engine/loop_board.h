@@ -1,6 +1,6 @@
 // The board as the loop rules read it, by tile id: each tile's neighbours, shape,
 // state and covering piece. Two forms answer the same questions: `Loop_board` copies
-// them into flat arrays once per search, so that the test floods of thousands of
+// them into one flat array once per search, so that the test floods of thousands of
 // candidates stay in the cache, and `Tile_links` reads the tiles themselves, for
 // the one capture flood that changes them.
 //
@@ -38,7 +38,6 @@ public:
     Node Next(Node tile, int slot) const { return Neighbor(tile, slot); }
     static bool Exists(Node tile) { return tile >= 0; }
 
-    int Tile_count() const { return int(cells.size()); }
     // The id of the tile's neighbour in the slot, -1 where there is none.
     int Neighbor(int tile, int slot) const { return cells[size_t(tile)].links[slot]; }
     int Sides(int tile) const { return cells[size_t(tile)].sides; }

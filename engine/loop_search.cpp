@@ -230,7 +230,6 @@ struct Search_storage {
     Hash_index candidates_met;
     std::vector<Candidate> candidates;
     std::vector<bool> too_few_mover_tiles;
-    Loop_board board;
     std::vector<RenderArea::Loop_test> tests[2];
     struct Recorded {
         QString key;
@@ -524,8 +523,8 @@ void RenderArea::Detect_path_loops_rooted_at_tile(Tile* root)
         Recorded& shortest = Shortest(entry.key(), qHash(entry.key()));
         shortest.length = std::min(shortest.length, entry.value()->size());
     }
-    Loop_board& board = storage.board;
-    board.Copy(tiles);
+    loop_board.Copy(tiles);
+    const Loop_board& board = loop_board;
     // While one batch is recorded here, the helpers test the next.
     constexpr size_t batch = 2048;
     const size_t batches = (candidates.size() + batch - 1) / batch;

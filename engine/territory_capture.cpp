@@ -320,9 +320,8 @@ void RenderArea::Capture_territory()
 
     // The pieces listed in `capturing_pieces`: a move can record a thousand loops.
     QSet<const TilingSequence*> capturing;
-    // The floods read the links only, which no capture changes: from a flat copy.
-    static thread_local Loop_board board;
-    board.Copy(tiles);
+    // The floods read the links only, which no capture changes: from the search's
+    // flat copy.
     static thread_local std::vector<quint8> marks;
     marks.assign(size_t(tiles.size()), 0);
     // Ascending key order, the same in every process: when interiors overlap, the
@@ -331,7 +330,7 @@ void RenderArea::Capture_territory()
         QList<Tile*>* loop = entry.value();
         loop_unowned_tiles.clear();
         loop_interior_tiles.clear();
-        Capture_loop_interior(board, *loop, entry.key(), &marks);
+        Capture_loop_interior(loop_board, *loop, entry.key(), &marks);
         const qsizetype captured = loop_unowned_tiles.size();
         loop_unowned_tiles.clear();
         loop_interior_tiles.clear();

@@ -491,6 +491,9 @@ public:
     // The same loops by a hash of their tiles in order, so that the duplicate rule
     // compares a candidate only with loops that can equal it. Used for lookup only.
     QMultiHash<size_t, const QList<Tile*>*> path_loop_fingerprints;
+    // The flat copy of the board the last loop search tested on; its links, which no
+    // capture changes, serve that move's capture floods too.
+    Loop_board loop_board;
     QList<QString> path_loop_lines;
     QList<Tile*> loop_unowned_tiles;
     QList<Tile*> loop_interior_tiles;
