@@ -8,6 +8,7 @@
 #include "frontend/renderarea.h"
 
 #include "client/server_number.h"
+#include "frontend/login_register_dialog.h"
 #include "frontend/mainwindow.h"
 #include "protocol/message.h"
 
@@ -77,6 +78,9 @@ void Login_result(RenderArea& area, const Received& message, bool registration)
         area.Append_console_message(login_message, QStringLiteral("Player ") + area.player_name
                                                        + QStringLiteral(" is logged in."));
         area.credentials_valid = true;
+        // The name belongs to the account now: the next use of the dialog logs in.
+        if (registration && area.login_dialog)
+            area.login_dialog->player_name_edit->clear();
         return;
     }
     case LOGIN_REFUSED:

@@ -113,6 +113,29 @@ private slots:
                                              "register::1,Ann,Ann,ann@example.org,pw"}));
     }
 
+    void after_an_accepted_registration_the_dialog_logs_in()
+    {
+        Online_widget online;
+        QVERIFY(online.Connect());
+        online.boxes.answers << Type_and_accept("ann@example.org", "pw", "Ann");
+        online.area->Login_or_register();
+        QCOMPARE(online.Sent(), QStringList{"register::1,Ann,Ann,ann@example.org,pw"});
+        online.server.Send("register_response::1,42,Ann,1500");
+        QTRY_VERIFY_WITH_TIMEOUT(online.area->logged_in, 5000);
+        const LoginRegisterDialog* dialog = online.area->login_dialog;
+        QCOMPARE(dialog->player_name_edit->text(), QString());
+        QCOMPARE(dialog->email_edit->text(), QString("ann@example.org"));
+        QCOMPARE(dialog->password_edit->text(), QString("pw"));
+
+        // After a logout the dialog, accepted as it shows, logs the account in.
+        online.area->Logout();
+        online.boxes.answers << [](LoginRegisterDialog*) { return int(QDialog::Accepted); };
+        online.area->Login_or_register();
+        const QStringList sent = online.Sent();
+        QCOMPARE(Messages_of(sent, "register::"), QStringList());
+        QCOMPARE(Messages_of(sent, "login::"), QStringList{"login::1,ann@example.org,pw"});
+    }
+
     void play_offline_sends_nothing()
     {
         Online_widget online;
