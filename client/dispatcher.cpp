@@ -113,6 +113,17 @@ void Login_result(RenderArea& area, const Received& message, bool registration)
 
 void Register_result(RenderArea& area, const Received& message)
 {
+    const bool answers_ours = area.registrations_unanswered > 0;
+    if (answers_ours)
+        --area.registrations_unanswered;
+    // A refusal of no registration of ours would end a game and reopen the dialog
+    // for nothing the player did.
+    const int status = protocol::Number(message.fields[0]);
+    if (!answers_ours && (status == LOGIN_REFUSED || status == LOGIN_OLD_VERSION)) {
+        qWarning("Ignored a registration answer to no registration sent: %s",
+                 qPrintable(message.arguments));
+        return;
+    }
     Login_result(area, message, true);
 }
 

@@ -44,13 +44,17 @@ void RenderArea::Login_or_register()
     password = login_dialog->password_edit->text();
     const QString version = QString::number(client_version);
     // Sent as typed: the server refuses what the lobby texts could not carry.
-    if (!name.isEmpty())
+    if (!name.isEmpty()) {
+        // Counted only when it leaves; one "register_response" answers it.
+        if (connected)
+            ++registrations_unanswered;
         Write_to_server(QStringLiteral("register::") + version + QLatin1Char(',') + name
                         + QLatin1Char(',') + name + QLatin1Char(',') + email + QLatin1Char(',')
                         + password);
-    else
+    } else {
         Write_to_server(QStringLiteral("login::") + version + QLatin1Char(',') + email
                         + QLatin1Char(',') + password);
+    }
 }
 
 void RenderArea::Logout()

@@ -428,6 +428,9 @@ public:
     std::function<int(QDialog* dialog)> run_seek_dialog = Run_dialog;
     int client_version = 1;
     bool credentials_valid = false;
+    // "register::" requests sent on this connection that no "register_response" has
+    // answered yet: a refusal that answers none is no answer to this client.
+    int registrations_unanswered = 0;
     bool disconnecting = false;
     QString email;
     QString password;
