@@ -8,6 +8,7 @@
 
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QTimer>
 
 #include "engine/player_move.h"
 #include "engine/tiling_sequence.h"
@@ -73,6 +74,8 @@ private slots:
     void a_game_to_be_played_without_our_seat_is_refused();
     void numbers_out_of_range_refuse_their_message_data();
     void numbers_out_of_range_refuse_their_message();
+    void time_limits_of_an_hour_or_more_are_played_data();
+    void time_limits_of_an_hour_or_more_are_played();
     void the_first_game_over_finishes_the_game_once();
 };
 
@@ -195,13 +198,13 @@ void TestGameMessageChecks::numbers_out_of_range_refuse_their_message_data()
         << refused + "player count 4611686018427387904; a game has 2 or 3 players." << "";
     QTest::newRow("a time limit of -2147483648")
         << "game_begin::59,0,-2147483648,Hex,0,1600,2,Ann,1500,Bob,1500"
-        << refused + "time limit -2147483648 is not between 1 and 3599 seconds." << "";
+        << refused + "time limit -2147483648 is not between 1 and 86398 seconds." << "";
     QTest::newRow("a time limit beyond 64 bits")
         << "game_begin::59,0,99999999999999999999,Hex,0,1600,2,Ann,1500,Bob,1500"
-        << refused + "time limit 99999999999999999999 is not between 1 and 3599 seconds." << "";
-    QTest::newRow("a time limit of an hour, which no clock can show")
-        << "game_begin::59,0,3600,Hex,0,1600,2,Ann,1500,Bob,1500"
-        << refused + "time limit 3600 is not between 1 and 3599 seconds." << "";
+        << refused + "time limit 99999999999999999999 is not between 1 and 86398 seconds." << "";
+    QTest::newRow("a time limit whose time-out a clock of one day cannot reach")
+        << "game_begin::59,0,86399,Hex,0,1600,2,Ann,1500,Bob,1500"
+        << refused + "time limit 86399 is not between 1 and 86398 seconds." << "";
     QTest::newRow("a board number beyond 32 bits")
         << "game_begin::59,0,300,Hex,4294967296,1600,2,Ann,1500,Bob,1500"
         << refused + "board number 4294967296 names no board of the boards file." << "";
@@ -242,6 +245,28 @@ void TestGameMessageChecks::numbers_out_of_range_refuse_their_message()
     QCOMPARE(online.area->player_rating, 1500);
     QCOMPARE(online.area->player_id, 42);
     QCOMPARE(online.console.toPlainText().trimmed(), line);
+}
+
+void TestGameMessageChecks::time_limits_of_an_hour_or_more_are_played_data()
+{
+    QTest::addColumn<int>("limit");
+    QTest::newRow("an hour") << 3600;
+    QTest::newRow("ninety minutes") << 5400;
+    QTest::newRow("the longest a clock holds") << 86398;
+}
+
+void TestGameMessageChecks::time_limits_of_an_hour_or_more_are_played()
+{
+    QFETCH(int, limit);
+    Ann_online online;
+    QVERIFY(online.Log_in());
+    online.Receive(QStringLiteral("game_begin::59,0,%1,Hex,0,1600,2,Ann,1500,Bob,1500").arg(limit));
+    QVERIFY(online.Playing(59));
+    QCOMPARE(online.area->time_limit_seconds, limit);
+    game_fixture::Finish_zoom_in(*online.area);
+    // An hour or more left: the clock text is empty.
+    QCOMPARE(online.area->clock_texts[0], QString());
+    QVERIFY(online.area->game_timer && online.area->game_timer->isActive());
 }
 
 void TestGameMessageChecks::the_first_game_over_finishes_the_game_once()

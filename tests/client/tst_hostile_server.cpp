@@ -334,7 +334,10 @@ private:
         // Ann sits in a played game, and at times in the description of an observed
         // one; in a played game that forgets her the client must refuse it.
         const int ann_seat = (observed && kind < 8) || kind == 5 ? -1 : int(random.bounded(quint32(players)));
-        QStringList fields{QString::number(id), "0", QString::number(600 + 60 * random.bounded(20u)),
+        // Now and then a limit of an hour or more, up to beyond what a clock holds.
+        const quint32 limit = random.bounded(4u) == 0 ? 3600 + 600 * random.bounded(140u)
+                                                       : 600 + 60 * random.bounded(20u);
+        QStringList fields{QString::number(id), "0", QString::number(limit),
                            "Hex", QString::number(Pick_board()), "1600", QString::number(players)};
         for (int seat = 0; seat < players; ++seat)
             fields << (seat == ann_seat ? QStringLiteral("Ann") : Name())
