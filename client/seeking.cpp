@@ -136,6 +136,11 @@ bool RenderArea::Play_sought_game(const QString& description, bool observed)
     Set_board(board_number + 1);
     player_count = players;
     game_over_received = false;
+    if (!observed) {
+        played_game_id = id;
+        played_game_rated = false;
+        played_game_scored = false;
+    }
     // An observer holds no seat, even when its name is one of the game's.
     local_seat = observed ? -1 : seat_of_player;
     for (int seat = 0; seat < player_count; ++seat) {

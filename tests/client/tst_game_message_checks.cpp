@@ -2,7 +2,8 @@
 // message of another game changes nothing, a departure counts only from the game
 // being played, an observer holds no seat, a game to be played must seat us,
 // numbers out of range refuse their message, and the first "game_over" finishes
-// the game once. Ann (player 42) is logged in at a widget connected to a scripted
+// the game once, or, come for the game played last while another is shown, only
+// rates. Ann (player 42) is logged in at a widget connected to a scripted
 // server; the messages are handed to the dispatcher one at a time.
 #include <QtTest>
 
@@ -77,6 +78,8 @@ private slots:
     void time_limits_of_an_hour_or_more_are_played_data();
     void time_limits_of_an_hour_or_more_are_played();
     void the_first_game_over_finishes_the_game_once();
+    void the_game_over_of_the_game_played_last_still_rates_data();
+    void the_game_over_of_the_game_played_last_still_rates();
 };
 
 void TestGameMessageChecks::messages_of_another_game_change_nothing_data()
@@ -296,6 +299,57 @@ void TestGameMessageChecks::the_first_game_over_finishes_the_game_once()
     QCOMPARE(area.previous_rating, 1500);
     QCOMPARE(online.Console_lines().filter(QStringLiteral("Rating adjustment")),
              QStringList{"Rating adjustment: 1500 --> 1520"});
+}
+
+void TestGameMessageChecks::the_game_over_of_the_game_played_last_still_rates_data()
+{
+    QTest::addColumn<bool>("ended_here");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("ended and scored here: its results and the rating")
+        << true
+        << QStringList{"=> Scoring game 58:", "Ann and Bob tied for the game win.", "Ann = 0",
+                       "Bob = 0", "Rating adjustment: 1500 --> 1520"};
+    QTest::newRow("not ended here: the rating alone")
+        << false << QStringList{"Rating adjustment: 1500 --> 1520"};
+}
+
+void TestGameMessageChecks::the_game_over_of_the_game_played_last_still_rates()
+{
+    QFETCH(bool, ended_here);
+    QFETCH(QStringList, lines);
+    Ann_online online;
+    QVERIFY(online.Log_in());
+    online.Receive(played_game);
+    QVERIFY(online.Playing(58));
+    if (ended_here) {
+        online.area->Player_pass();
+        online.Receive("player_move::58=pass,1,");
+        QCOMPARE(online.area->game_state, int(GAME_FINISHED));
+    }
+    // The player goes to watch another game before the verdict on game 58 comes.
+    online.Receive(observed_game);
+    RenderArea& area = *online.area;
+    QCOMPARE(area.game_state, int(GAME_OBSERVING));
+    const QList<int> position = game_fixture::Position(area);
+    online.console.clear();
+
+    online.Receive("game_over::58,0,0,1500,1520");
+    QCOMPARE(area.player_rating, 1520);
+    QCOMPARE(area.previous_rating, 1500);
+    QCOMPARE(online.console.toPlainText().trimmed().split(QLatin1Char('\n')), lines);
+    // Nothing of the game shown changes.
+    QCOMPARE(area.game_state, int(GAME_OBSERVING));
+    QCOMPARE(area.game_id, 57);
+    QCOMPARE(area.player_names[0], QStringLiteral("Cyd"));
+    QCOMPARE(game_fixture::Position(area), position);
+    QVERIFY(!area.game_over_received);
+
+    // The verdict rates once.
+    online.console.clear();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Ignored a game over"));
+    online.Receive("game_over::58,0,0,1520,1540");
+    QCOMPARE(area.player_rating, 1520);
+    QVERIFY(online.console.toPlainText().trimmed().isEmpty());
 }
 
 QTEST_MAIN(TestGameMessageChecks)

@@ -473,7 +473,8 @@ private:
         case 2: return "login_response::" + Pick({"0", "-1", "2", "x"}) + ",42,Ann,1500";
         case 3: return "register_response::" + Pick({"0", "-1", "2", "1"}) + ",42";
         case 4: return "accept_game_response::0," + Pick({"NO_MESSAGE", "The game is full.", ""});
-        case 5: return "game_over::" + Pick({id, other}) + ",10,20,1500," + Pick(hostile_values);
+        case 5: return "game_over::" + Pick({id, other, QString::number(area.played_game_id)})
+                       + ",10,20,1500," + Pick(hostile_values);
         case 6: return "game_over::" + Mutate(id + ",10,20,1500,1516");
         case 7: return "clock_expired::" + Pick(hostile_values);
         case 8: return "game_aborted::" + Pick({other, other, id, Pick(hostile_values)});
