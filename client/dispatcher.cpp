@@ -8,6 +8,7 @@
 #include "frontend/renderarea.h"
 
 #include "client/server_number.h"
+#include "frontend/login_register_dialog.h"
 #include "frontend/mainwindow.h"
 #include "protocol/message.h"
 
@@ -77,6 +78,9 @@ void Login_result(RenderArea& area, const Received& message, bool registration)
         area.Append_console_message(login_message, QStringLiteral("Player ") + area.player_name
                                                        + QStringLiteral(" is logged in."));
         area.credentials_valid = true;
+        // The name belongs to the account now: the next use of the dialog logs in.
+        if (registration && area.login_dialog)
+            area.login_dialog->player_name_edit->clear();
         return;
     }
     case LOGIN_REFUSED:
@@ -109,6 +113,17 @@ void Login_result(RenderArea& area, const Received& message, bool registration)
 
 void Register_result(RenderArea& area, const Received& message)
 {
+    const bool answers_ours = area.registrations_unanswered > 0;
+    if (answers_ours)
+        --area.registrations_unanswered;
+    // A refusal of no registration of ours would end a game and reopen the dialog
+    // for nothing the player did.
+    const int status = protocol::Number(message.fields[0]);
+    if (!answers_ours && (status == LOGIN_REFUSED || status == LOGIN_OLD_VERSION)) {
+        qWarning("Ignored a registration answer to no registration sent: %s",
+                 qPrintable(message.arguments));
+        return;
+    }
     Login_result(area, message, true);
 }
 
@@ -291,24 +306,39 @@ void Game_over(RenderArea& area, const Received& message)
                  qPrintable(message.arguments));
         return;
     }
-    // The first "game_over" of the game shown finishes it; another game's, or a
-    // repeated one, would rate or end a game it is not about.
-    if (!area.Names_current_game(message.fields[0]) || area.game_over_received) {
+    // The first "game_over" of the game shown finishes it. The first of the game
+    // last played, come after another game is shown, only rates: the game shown is
+    // not its game. Any other, or a repeated one, would rate or end a game it is not
+    // about.
+    const bool of_game_shown =
+        area.Names_current_game(message.fields[0]) && !area.game_over_received;
+    const bool of_game_played_before = !of_game_shown
+                                       && area.Names_played_game(message.fields[0])
+                                       && !area.played_game_rated;
+    if (!of_game_shown && !of_game_played_before) {
         qWarning("Ignored a game over that is not the first of game %d: %s", area.game_id,
                  qPrintable(message.arguments));
         return;
     }
-    area.game_over_received = true;
-    if (area.game_state == GAME_PLAYING || area.game_state == GAME_OBSERVING) {
-        // The server has ended the game: no move of it is applied any more. Scored
-        // once it is finished, so no score report goes out for a game already over.
-        area.game_state = GAME_FINISHED;
-        area.Calculate_game_score();
-        area.Set_enabled_game_play_buttons();
+    if (area.Names_played_game(message.fields[0]))
+        area.played_game_rated = true;
+    if (of_game_shown) {
+        area.game_over_received = true;
+        if (area.game_state == GAME_PLAYING || area.game_state == GAME_OBSERVING) {
+            // The server has ended the game: no move of it is applied any more.
+            // Scored once it is finished, so no score report goes out for a game
+            // already over.
+            area.game_state = GAME_FINISHED;
+            area.Calculate_game_score();
+            area.Set_enabled_game_play_buttons();
+        }
     }
     area.previous_rating = area.player_rating;
     area.player_rating = rating;
-    area.Display_game_results_except_rank();
+    if (of_game_shown)
+        area.Display_game_results_except_rank();
+    else if (area.played_game_scored)
+        area.Display_game_results(area.played_game_result);
     area.Append_console_message(game_info_2, QStringLiteral("Rating adjustment: ")
                                                  + QString::number(area.previous_rating)
                                                  + QStringLiteral(" --> ")
@@ -385,11 +415,25 @@ const Command commands[] = {
 
 }  // namespace
 
-bool RenderArea::Names_current_game(const QString& id_field) const
+namespace {
+
+bool Names_game(const QString& id_field, int game_id)
 {
     int id = 0;
     return Server_number_in_range(id_field, 1, std::numeric_limits<int>::max(), &id)
            && id == game_id;
+}
+
+}  // namespace
+
+bool RenderArea::Names_current_game(const QString& id_field) const
+{
+    return Names_game(id_field, game_id);
+}
+
+bool RenderArea::Names_played_game(const QString& id_field) const
+{
+    return Names_game(id_field, played_game_id);
 }
 
 void RenderArea::Handle_server_message(const QString& message)

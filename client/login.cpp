@@ -9,6 +9,13 @@
 
 void RenderArea::Login_or_register()
 {
+    // Logged in, a game in play is the server's too: ending it here alone would
+    // leave this screen with a result the server and the opponent never had.
+    if (logged_in) {
+        report_information(this, app_title, tr("You are already logged into the game server."));
+        return;
+    }
+
     // Whatever follows, a game in progress ends here.
     if (game_state == GAME_PLAYING) {
         Calculate_game_score();
@@ -19,11 +26,6 @@ void RenderArea::Login_or_register()
     // The dialog follows the connection: Server_connected calls this again.
     if (!connected) {
         Connect_to_server();
-        return;
-    }
-
-    if (logged_in) {
-        report_information(this, app_title, tr("You are already logged into the game server."));
         return;
     }
 
@@ -42,13 +44,17 @@ void RenderArea::Login_or_register()
     password = login_dialog->password_edit->text();
     const QString version = QString::number(client_version);
     // Sent as typed: the server refuses what the lobby texts could not carry.
-    if (!name.isEmpty())
+    if (!name.isEmpty()) {
+        // Counted only when it leaves; one "register_response" answers it.
+        if (connected)
+            ++registrations_unanswered;
         Write_to_server(QStringLiteral("register::") + version + QLatin1Char(',') + name
                         + QLatin1Char(',') + name + QLatin1Char(',') + email + QLatin1Char(',')
                         + password);
-    else
+    } else {
         Write_to_server(QStringLiteral("login::") + version + QLatin1Char(',') + email
                         + QLatin1Char(',') + password);
+    }
 }
 
 void RenderArea::Logout()

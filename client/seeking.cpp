@@ -18,9 +18,11 @@ namespace {
 
 // Fields before the per-seat name and rating pairs; field 6 is the player count.
 constexpr int description_fixed_fields = 7;
-// The clocks show "mm:ss" and count only minutes and seconds: a limit of an hour or
-// more could neither be shown nor run out.
-constexpr int max_time_limit_seconds = 59 * 60 + 59;
+// A seat's used time is held as a time of day, which stops short of 24 hours, and a
+// clock runs out one second past the limit: the longest limit whose time-out the
+// clock can still reach. A limit of an hour or more is played with an empty clock
+// text while an hour or more is left.
+constexpr int max_time_limit_seconds = 24 * 60 * 60 - 2;
 
 }  // namespace
 
@@ -134,6 +136,11 @@ bool RenderArea::Play_sought_game(const QString& description, bool observed)
     Set_board(board_number + 1);
     player_count = players;
     game_over_received = false;
+    if (!observed) {
+        played_game_id = id;
+        played_game_rated = false;
+        played_game_scored = false;
+    }
     // An observer holds no seat, even when its name is one of the game's.
     local_seat = observed ? -1 : seat_of_player;
     for (int seat = 0; seat < player_count; ++seat) {

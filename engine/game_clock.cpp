@@ -2,8 +2,9 @@
 // as "mm:ss". Every client measures the time itself; from the server come only the
 // limit and the notice that a clock ran out.
 //
-// Only the minutes and seconds of a seat's used time count: the clock is built for
-// limits under one hour, and a seat that has used 61 minutes counts as 1 minute.
+// Under a limit of an hour only the minutes and seconds of a seat's used time
+// count, as the clock was built: a seat that has used 61 minutes counts as 1
+// minute. A limit of an hour or more counts the hours too, or it could never run out.
 #include "engine/player_move.h"
 #include "frontend/renderarea.h"
 
@@ -26,7 +27,8 @@ int RenderArea::Seconds_used(int seat) const
     const QTime& used = time_used[seat];
     if (!used.isValid())
         return 0;  // a clock that has not started yet has used nothing
-    return used.minute() * 60 + used.second();
+    const int hours = time_limit_seconds >= 60 * 60 ? used.hour() : 0;
+    return hours * 60 * 60 + used.minute() * 60 + used.second();
 }
 
 void RenderArea::Start_player_clocks()

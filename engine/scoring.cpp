@@ -7,6 +7,8 @@
 
 #include <QSoundEffect>
 
+#include <algorithm>
+
 void RenderArea::Calculate_game_score()
 {
     for (int& score : scores)
@@ -39,9 +41,28 @@ void RenderArea::Calculate_game_score()
         // Online the server announces the result; each player reports its own score.
         const int score = local_seat >= 0 && local_seat < 3 ? scores[local_seat] : 0;
         Write_to_server(QStringLiteral("player_score::%1,%2").arg(game_id).arg(score));
+        // Kept for the server's verdict, which may come after another game is shown.
+        if (online_game && game_id == played_game_id) {
+            played_game_result = Shown_game_result();
+            played_game_scored = true;
+        }
     }
 
     Start_game_over_display();
+}
+
+Game_result RenderArea::Shown_game_result() const
+{
+    Game_result result;
+    result.game_id = game_id;
+    result.player_count = std::clamp(player_count, 0, 3);
+    for (int seat = 0; seat < 3; ++seat) {
+        result.player_names[seat] = player_names[seat];
+        result.scores[seat] = scores[seat];
+        result.winners[seat] = winners[seat];
+    }
+    result.tied = tied;
+    return result;
 }
 
 void RenderArea::Handle_game_over()

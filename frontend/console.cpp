@@ -45,27 +45,32 @@ void RenderArea::Append_console_message(const QString& kind, const QString& text
 
 void RenderArea::Display_game_results_except_rank()
 {
+    Display_game_results(Shown_game_result());
+}
+
+void RenderArea::Display_game_results(const Game_result& result)
+{
     const QString game_info = QStringLiteral("game_info_message");
 
     QString heading = QStringLiteral("=> Scoring game");
     if (logged_in)
-        heading += QLatin1Char(' ') + QString::number(game_id);
+        heading += QLatin1Char(' ') + QString::number(result.game_id);
     Append_console_message(game_info, heading + QLatin1Char(':'));
 
     QStringList winner_names;
-    for (int seat = 0; seat < player_count; ++seat) {
-        if (winners[seat])
-            winner_names << player_names[seat];
+    for (int seat = 0; seat < result.player_count; ++seat) {
+        if (result.winners[seat])
+            winner_names << result.player_names[seat];
     }
     Append_console_message(game_info,
                            winner_names.join(QStringLiteral(" and ")) +
-                               (tied ? QStringLiteral(" tied for the game win.")
-                                     : QStringLiteral(" wins the game.")));
+                               (result.tied ? QStringLiteral(" tied for the game win.")
+                                            : QStringLiteral(" wins the game.")));
 
-    for (int seat = 0; seat < player_count; ++seat)
+    for (int seat = 0; seat < result.player_count; ++seat)
         Append_console_message(game_info,
-                               player_names[seat] + QStringLiteral(" = ") +
-                                   QString::number(scores[seat]));
+                               result.player_names[seat] + QStringLiteral(" = ") +
+                                   QString::number(result.scores[seat]));
 }
 
 void RenderArea::Write_new_game_info_to_console()

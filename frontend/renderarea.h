@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "engine/board_definition.h"
+#include "engine/game_result.h"
 #include "engine/game_types.h"
 #include "engine/loop_board.h"
 #include "engine/tile.h"
@@ -211,7 +212,9 @@ public:
     // ---- Console (frontend/console.cpp) -----------------------------------------
     // Escapes the text and colours it by its kind; an unknown kind shows nothing.
     void Append_console_message(const QString& kind, const QString& text);
+    // The results block of the game shown, or of a game scored earlier.
     void Display_game_results_except_rank();
+    void Display_game_results(const Game_result& result);
     void Write_new_game_info_to_console();
 
     // ---- Client error report (client/error_report.cpp) --------------------------
@@ -275,6 +278,8 @@ public:
 
     // ---- Scoring, abort and game over (engine/scoring.cpp) ----------------------
     void Calculate_game_score();
+    // The game shown, as its last scoring left it.
+    Game_result Shown_game_result() const;
     void Handle_game_over();
     void Game_abort();
     void Player_abort();
@@ -314,6 +319,8 @@ public:
     // Whether a message's game id field names the game shown (a game of the server
     // never has id 0 or less); a message of another game changes nothing of ours.
     bool Names_current_game(const QString& id_field) const;
+    // The same for the game this client last played.
+    bool Names_played_game(const QString& id_field) const;
 
     // ---- Move string (client/move_string.cpp) -----------------------------------
     QString Get_player_move_as_string(const PlayerMove* move) const;
@@ -428,6 +435,9 @@ public:
     std::function<int(QDialog* dialog)> run_seek_dialog = Run_dialog;
     int client_version = 1;
     bool credentials_valid = false;
+    // "register::" requests sent on this connection that no "register_response" has
+    // answered yet: a refusal that answers none is no answer to this client.
+    int registrations_unanswered = 0;
     bool disconnecting = false;
     QString email;
     QString password;
@@ -456,6 +466,14 @@ public:
     // The server's "game_over" of the game shown has been handled: it ends the game
     // and adjusts the rating once.
     bool game_over_received = false;
+    // The game this client last played online (0: none yet). The server's verdict
+    // on it takes a moment and may come when another game is shown already: it
+    // still rates the player, once, and the result kept from the game's scoring
+    // here (when it was scored here) goes with it to the console.
+    int played_game_id = 0;
+    bool played_game_rated = false;
+    bool played_game_scored = false;
+    Game_result played_game_result;
     QString game_description;
     int time_limit_seconds = 300;
     int player_count = 2;

@@ -166,6 +166,16 @@ private:
     int taken = 0;
 };
 
+// The messages of one command among those sent, in order.
+inline QStringList Messages_of(const QStringList& sent, const QString& command)
+{
+    QStringList found;
+    for (const QString& message : sent)
+        if (message.startsWith(command))
+            found << message;
+    return found;
+}
+
 // Logged in as player 42, Ann, as an accepted login leaves the widget.
 inline void Log_in_as_ann(RenderArea& area)
 {

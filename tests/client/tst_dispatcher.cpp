@@ -41,6 +41,8 @@ private slots:
     void accepted_login_data();
     void accepted_login();
     void accepted_login_names_the_window();
+    void a_registration_refusal_counts_only_for_a_registration_sent_data();
+    void a_registration_refusal_counts_only_for_a_registration_sent();
     void game_over_adjusts_the_rating_data();
     void game_over_adjusts_the_rating();
     void list_starts_empty_their_table_data();
@@ -149,11 +151,6 @@ void TestDispatcher::boxes_lines_and_answers_data()
     QTest::newRow("a status that is not a number reads 0: a failed login")
         << "login_response::x,42,Ann,1500" << QStringList{login_failed} << none
         << QStringList{login_failed} << none << 0;
-    const QString registration_failed = QStringLiteral(
-        "Registration failed. A player is already a registered with that email address.");
-    QTest::newRow("a refused registration: line, box and the dialog again")
-        << "register_response::0" << QStringList{registration_failed} << none
-        << QStringList{registration_failed} << none << 1;
     QTest::newRow("an old version: a box alone")
         << "login_response::-1" << none << none
         << QStringList{"The version of this software is old. Please upgrade to the newest "
@@ -218,6 +215,63 @@ void TestDispatcher::accepted_login_names_the_window()
     game_fixture::Stay_offline(*window.render_area);
     window.render_area->Handle_server_message(QStringLiteral("login_response::1,42,Ann,1500"));
     QCOMPARE(window.windowTitle(), window.render_area->app_title + QStringLiteral(" - Ann"));
+}
+
+void TestDispatcher::a_registration_refusal_counts_only_for_a_registration_sent_data()
+{
+    QTest::addColumn<int>("registrations");  // sent before the game begins
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QStringList>("warnings");
+    QTest::addColumn<int>("login_dialogs");
+    QTest::addColumn<int>("diagnostics");
+    const QString registration_failed = QStringLiteral(
+        "Registration failed. A player is already a registered with that email address.");
+    const QString old_version = QStringLiteral(
+        "The version of this software is old. Please upgrade to the newest version.");
+    QTest::newRow("a refused registration: line, box and the dialog again")
+        << 1 << QStringList{"register_response::0"} << QStringList{registration_failed} << 1
+        << 0;
+    QTest::newRow("an old version answering our registration: the box")
+        << 1 << QStringList{"register_response::-1"} << QStringList{old_version} << 0 << 0;
+    QTest::newRow("a refusal of no registration sent: a diagnostic only")
+        << 0 << QStringList{"register_response::0"} << QStringList() << 0 << 1;
+    QTest::newRow("an old version answering no registration: a diagnostic only")
+        << 0 << QStringList{"register_response::-1"} << QStringList() << 0 << 1;
+    QTest::newRow("one registration, two refusals: the second is a diagnostic")
+        << 1 << QStringList{"register_response::0", "register_response::0"}
+        << QStringList{registration_failed} << 1 << 1;
+    QTest::newRow("two registrations, two refusals: both answer")
+        << 2 << QStringList{"register_response::0", "register_response::0"}
+        << QStringList{registration_failed, registration_failed} << 2 << 0;
+}
+
+void TestDispatcher::a_registration_refusal_counts_only_for_a_registration_sent()
+{
+    QFETCH(int, registrations);
+    QFETCH(QStringList, messages);
+    QFETCH(QStringList, warnings);
+    QFETCH(int, login_dialogs);
+    QFETCH(int, diagnostics);
+    for (int i = 0; i < registrations; ++i) {
+        boxes.answers << lobby_fixture::Type_and_accept("ann@example.org", "pw", "Ann");
+        area->Login_or_register();
+    }
+    QCOMPARE(server->Sent().size(), qsizetype(registrations));
+    boxes.dialog_runs = 0;
+    // A game at this screen while not logged in: the dialog the refusal opens again
+    // ends it first; nothing else may.
+    QVERIFY(Start_game());
+
+    for (int i = 0; i < diagnostics; ++i)
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("^Ignored a registration answer to no registration"));
+    for (const QString& message : messages)
+        area->Handle_server_message(message);
+    QCOMPARE(boxes.warnings, warnings);
+    QCOMPARE(boxes.dialog_runs, login_dialogs);
+    QCOMPARE(area->game_state, login_dialogs > 0 ? int(GAME_FINISHED) : int(GAME_PLAYING));
+    QCOMPARE(Console_lines().filter(QStringLiteral("Registration failed")).size(), login_dialogs);
+    QVERIFY(!area->logged_in);
 }
 
 void TestDispatcher::game_over_adjusts_the_rating_data()

@@ -2,12 +2,14 @@
 // message of another game changes nothing, a departure counts only from the game
 // being played, an observer holds no seat, a game to be played must seat us,
 // numbers out of range refuse their message, and the first "game_over" finishes
-// the game once. Ann (player 42) is logged in at a widget connected to a scripted
+// the game once, or, come for the game played last while another is shown, only
+// rates. Ann (player 42) is logged in at a widget connected to a scripted
 // server; the messages are handed to the dispatcher one at a time.
 #include <QtTest>
 
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QTimer>
 
 #include "engine/player_move.h"
 #include "engine/tiling_sequence.h"
@@ -73,7 +75,11 @@ private slots:
     void a_game_to_be_played_without_our_seat_is_refused();
     void numbers_out_of_range_refuse_their_message_data();
     void numbers_out_of_range_refuse_their_message();
+    void time_limits_of_an_hour_or_more_are_played_data();
+    void time_limits_of_an_hour_or_more_are_played();
     void the_first_game_over_finishes_the_game_once();
+    void the_game_over_of_the_game_played_last_still_rates_data();
+    void the_game_over_of_the_game_played_last_still_rates();
 };
 
 void TestGameMessageChecks::messages_of_another_game_change_nothing_data()
@@ -195,13 +201,13 @@ void TestGameMessageChecks::numbers_out_of_range_refuse_their_message_data()
         << refused + "player count 4611686018427387904; a game has 2 or 3 players." << "";
     QTest::newRow("a time limit of -2147483648")
         << "game_begin::59,0,-2147483648,Hex,0,1600,2,Ann,1500,Bob,1500"
-        << refused + "time limit -2147483648 is not between 1 and 3599 seconds." << "";
+        << refused + "time limit -2147483648 is not between 1 and 86398 seconds." << "";
     QTest::newRow("a time limit beyond 64 bits")
         << "game_begin::59,0,99999999999999999999,Hex,0,1600,2,Ann,1500,Bob,1500"
-        << refused + "time limit 99999999999999999999 is not between 1 and 3599 seconds." << "";
-    QTest::newRow("a time limit of an hour, which no clock can show")
-        << "game_begin::59,0,3600,Hex,0,1600,2,Ann,1500,Bob,1500"
-        << refused + "time limit 3600 is not between 1 and 3599 seconds." << "";
+        << refused + "time limit 99999999999999999999 is not between 1 and 86398 seconds." << "";
+    QTest::newRow("a time limit whose time-out a clock of one day cannot reach")
+        << "game_begin::59,0,86399,Hex,0,1600,2,Ann,1500,Bob,1500"
+        << refused + "time limit 86399 is not between 1 and 86398 seconds." << "";
     QTest::newRow("a board number beyond 32 bits")
         << "game_begin::59,0,300,Hex,4294967296,1600,2,Ann,1500,Bob,1500"
         << refused + "board number 4294967296 names no board of the boards file." << "";
@@ -244,6 +250,28 @@ void TestGameMessageChecks::numbers_out_of_range_refuse_their_message()
     QCOMPARE(online.console.toPlainText().trimmed(), line);
 }
 
+void TestGameMessageChecks::time_limits_of_an_hour_or_more_are_played_data()
+{
+    QTest::addColumn<int>("limit");
+    QTest::newRow("an hour") << 3600;
+    QTest::newRow("ninety minutes") << 5400;
+    QTest::newRow("the longest a clock holds") << 86398;
+}
+
+void TestGameMessageChecks::time_limits_of_an_hour_or_more_are_played()
+{
+    QFETCH(int, limit);
+    Ann_online online;
+    QVERIFY(online.Log_in());
+    online.Receive(QStringLiteral("game_begin::59,0,%1,Hex,0,1600,2,Ann,1500,Bob,1500").arg(limit));
+    QVERIFY(online.Playing(59));
+    QCOMPARE(online.area->time_limit_seconds, limit);
+    game_fixture::Finish_zoom_in(*online.area);
+    // An hour or more left: the clock text is empty.
+    QCOMPARE(online.area->clock_texts[0], QString());
+    QVERIFY(online.area->game_timer && online.area->game_timer->isActive());
+}
+
 void TestGameMessageChecks::the_first_game_over_finishes_the_game_once()
 {
     Ann_online online;
@@ -271,6 +299,57 @@ void TestGameMessageChecks::the_first_game_over_finishes_the_game_once()
     QCOMPARE(area.previous_rating, 1500);
     QCOMPARE(online.Console_lines().filter(QStringLiteral("Rating adjustment")),
              QStringList{"Rating adjustment: 1500 --> 1520"});
+}
+
+void TestGameMessageChecks::the_game_over_of_the_game_played_last_still_rates_data()
+{
+    QTest::addColumn<bool>("ended_here");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("ended and scored here: its results and the rating")
+        << true
+        << QStringList{"=> Scoring game 58:", "Ann and Bob tied for the game win.", "Ann = 0",
+                       "Bob = 0", "Rating adjustment: 1500 --> 1520"};
+    QTest::newRow("not ended here: the rating alone")
+        << false << QStringList{"Rating adjustment: 1500 --> 1520"};
+}
+
+void TestGameMessageChecks::the_game_over_of_the_game_played_last_still_rates()
+{
+    QFETCH(bool, ended_here);
+    QFETCH(QStringList, lines);
+    Ann_online online;
+    QVERIFY(online.Log_in());
+    online.Receive(played_game);
+    QVERIFY(online.Playing(58));
+    if (ended_here) {
+        online.area->Player_pass();
+        online.Receive("player_move::58=pass,1,");
+        QCOMPARE(online.area->game_state, int(GAME_FINISHED));
+    }
+    // The player goes to watch another game before the verdict on game 58 comes.
+    online.Receive(observed_game);
+    RenderArea& area = *online.area;
+    QCOMPARE(area.game_state, int(GAME_OBSERVING));
+    const QList<int> position = game_fixture::Position(area);
+    online.console.clear();
+
+    online.Receive("game_over::58,0,0,1500,1520");
+    QCOMPARE(area.player_rating, 1520);
+    QCOMPARE(area.previous_rating, 1500);
+    QCOMPARE(online.console.toPlainText().trimmed().split(QLatin1Char('\n')), lines);
+    // Nothing of the game shown changes.
+    QCOMPARE(area.game_state, int(GAME_OBSERVING));
+    QCOMPARE(area.game_id, 57);
+    QCOMPARE(area.player_names[0], QStringLiteral("Cyd"));
+    QCOMPARE(game_fixture::Position(area), position);
+    QVERIFY(!area.game_over_received);
+
+    // The verdict rates once.
+    online.console.clear();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Ignored a game over"));
+    online.Receive("game_over::58,0,0,1520,1540");
+    QCOMPARE(area.player_rating, 1520);
+    QVERIFY(online.console.toPlainText().trimmed().isEmpty());
 }
 
 QTEST_MAIN(TestGameMessageChecks)

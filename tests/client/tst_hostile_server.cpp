@@ -6,8 +6,9 @@
 // connections, after which it takes the client's new connection and logs in
 // again. After every step the client's invariants are checked: the seat to move
 // is in range and still playing, no move is applied outside a live game of the
-// right id, an observer and a lost connection leave no seat to play, and the three
-// lobby tables equal a model of the adds and removes sent.
+// right id, an observer and a lost connection leave no seat to play, no answer to
+// a registration never sent opens the dialog, and the three lobby tables equal a
+// model of the adds and removes sent.
 #include <QtTest>
 
 #include <QHash>
@@ -229,6 +230,7 @@ public:
     }
 
     RenderArea& Area() { return area; }
+    const lobby_fixture::Boxes& Boxes() const { return online.boxes; }
     const Lobby_model& Lobby() const { return lobby; }
     bool Last_step_began_a_game() const { return began_game; }
     bool Last_step_sent_a_move() const { return !move_id_field.isNull(); }
@@ -332,7 +334,10 @@ private:
         // Ann sits in a played game, and at times in the description of an observed
         // one; in a played game that forgets her the client must refuse it.
         const int ann_seat = (observed && kind < 8) || kind == 5 ? -1 : int(random.bounded(quint32(players)));
-        QStringList fields{QString::number(id), "0", QString::number(600 + 60 * random.bounded(20u)),
+        // Now and then a limit of an hour or more, up to beyond what a clock holds.
+        const quint32 limit = random.bounded(4u) == 0 ? 3600 + 600 * random.bounded(140u)
+                                                       : 600 + 60 * random.bounded(20u);
+        QStringList fields{QString::number(id), "0", QString::number(limit),
                            "Hex", QString::number(Pick_board()), "1600", QString::number(players)};
         for (int seat = 0; seat < players; ++seat)
             fields << (seat == ann_seat ? QStringLiteral("Ann") : Name())
@@ -466,9 +471,10 @@ private:
         case 0: return "message::" + Pick(hostile_values);
         case 1: return "verify_alive::";
         case 2: return "login_response::" + Pick({"0", "-1", "2", "x"}) + ",42,Ann,1500";
-        case 3: return "register_response::" + Pick({"-1", "2", "1"}) + ",42";
+        case 3: return "register_response::" + Pick({"0", "-1", "2", "1"}) + ",42";
         case 4: return "accept_game_response::0," + Pick({"NO_MESSAGE", "The game is full.", ""});
-        case 5: return "game_over::" + Pick({id, other}) + ",10,20,1500," + Pick(hostile_values);
+        case 5: return "game_over::" + Pick({id, other, QString::number(area.played_game_id)})
+                       + ",10,20,1500," + Pick(hostile_values);
         case 6: return "game_over::" + Mutate(id + ",10,20,1500,1516");
         case 7: return "clock_expired::" + Pick(hostile_values);
         case 8: return "game_aborted::" + Pick({other, other, id, Pick(hostile_values)});
@@ -589,6 +595,11 @@ void TestHostileServer::Check_invariants(Hostile_server& server, const Game_snap
             QVERIFY(after.moves <= before.moves + 1);
         }
     }
+
+    // This client sends no registration: no registration answer may reopen the
+    // dialog or report a failed registration.
+    QCOMPARE(server.Boxes().dialog_runs, 0);
+    QVERIFY(!server.Boxes().warnings.join(QLatin1Char('\n')).contains(QLatin1String("Registration")));
 
     const Lobby_model& lobby = server.Lobby();
     Compare_table(*area.sought_games_model, area.sought_game_texts, area.sought_game_rows,

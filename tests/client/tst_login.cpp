@@ -16,6 +16,7 @@
 #include "tests/client/lobby_fixture.h"
 #include "tests/frontend/private_stores.h"
 
+using lobby_fixture::Messages_of;
 using lobby_fixture::Online_widget;
 using lobby_fixture::Type_and_accept;
 
@@ -29,15 +30,6 @@ void Fill_lobby(Online_widget& online)
     online.area->Add_remove_game(true, true, 1, "300,x,0,1400,2,7,7,Bob,1600");
     online.area->Add_remove_game(true, false, 2, "300,x,0,1400,2,7,7,Bob,1600,9,Cyd,1500");
     online.area->Add_remove_player(true, 3, 7, "3,7,Bob,1600,yes");
-}
-
-QStringList Messages_of(const QStringList& sent, const QString& command)
-{
-    QStringList found;
-    for (const QString& message : sent)
-        if (message.startsWith(command))
-            found << message;
-    return found;
 }
 
 // Everything written to the standard error stream while `run` runs.
@@ -121,6 +113,29 @@ private slots:
                                              "register::1,Ann,Ann,ann@example.org,pw"}));
     }
 
+    void after_an_accepted_registration_the_dialog_logs_in()
+    {
+        Online_widget online;
+        QVERIFY(online.Connect());
+        online.boxes.answers << Type_and_accept("ann@example.org", "pw", "Ann");
+        online.area->Login_or_register();
+        QCOMPARE(online.Sent(), QStringList{"register::1,Ann,Ann,ann@example.org,pw"});
+        online.server.Send("register_response::1,42,Ann,1500");
+        QTRY_VERIFY_WITH_TIMEOUT(online.area->logged_in, 5000);
+        const LoginRegisterDialog* dialog = online.area->login_dialog;
+        QCOMPARE(dialog->player_name_edit->text(), QString());
+        QCOMPARE(dialog->email_edit->text(), QString("ann@example.org"));
+        QCOMPARE(dialog->password_edit->text(), QString("pw"));
+
+        // After a logout the dialog, accepted as it shows, logs the account in.
+        online.area->Logout();
+        online.boxes.answers << [](LoginRegisterDialog*) { return int(QDialog::Accepted); };
+        online.area->Login_or_register();
+        const QStringList sent = online.Sent();
+        QCOMPARE(Messages_of(sent, "register::"), QStringList());
+        QCOMPARE(Messages_of(sent, "login::"), QStringList{"login::1,ann@example.org,pw"});
+    }
+
     void play_offline_sends_nothing()
     {
         Online_widget online;
@@ -163,7 +178,7 @@ private slots:
     {
         QTest::addColumn<bool>("playing");
         QTest::newRow("no game") << false;
-        QTest::newRow("a game in play ends first") << true;
+        QTest::newRow("a game in play goes on, unscored") << true;
     }
     void already_logged_in_shows_the_box()
     {
@@ -176,12 +191,12 @@ private slots:
         online.area->Login_or_register();
         QCOMPARE(online.boxes.information, QStringList{already_logged_in});
         QCOMPARE(online.boxes.dialog_runs, 0);
-        QCOMPARE(online.area->game_state, playing ? int(GAME_FINISHED) : int(GAME_NONE));
+        // The server and the opponent play on: so does this screen.
+        QCOMPARE(online.area->game_state, playing ? int(GAME_PLAYING) : int(GAME_NONE));
         const QStringList sent = online.Sent();
         QCOMPARE(Messages_of(sent, "login::"), QStringList());
         QCOMPARE(Messages_of(sent, "register::"), QStringList());
-        // The game that ended was scored and its score reported.
-        QCOMPARE(Messages_of(sent, "player_score::").size(), playing ? 1 : 0);
+        QCOMPARE(Messages_of(sent, "player_score::"), QStringList());
         QVERIFY(online.area->logged_in);
     }
 

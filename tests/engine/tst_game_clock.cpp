@@ -1,6 +1,7 @@
 // The game clocks: the texts at start and after a charge, the time-out that comes
-// only above the limit, and the move it forces with two and three players, offline
-// and online. The used times are set and the ticks driven from the test.
+// only above the limit (also of an hour or more), and the move it forces with two
+// and three players, offline and online. The used times are set and the ticks
+// driven from the test.
 #include "game_fixture.h"
 
 #include <QTextEdit>
@@ -58,6 +59,8 @@ void TestGameClock::clock_text_data()
     QTest::newRow("more than the limit used: still 00:00") << 300 << 400000 << "00:00";
     QTest::newRow("61 minutes used count as 1 minute") << 300 << 61 * 60000 << "04:00";
     QTest::newRow("an hour or more left shows nothing") << 3600 << 0 << "";
+    QTest::newRow("two hours, 61 minutes used: 59:00 left") << 7200 << 61 * 60000 << "59:00";
+    QTest::newRow("two hours, 59 minutes used: an hour or more left") << 7200 << 59 * 60000 << "";
 }
 
 void TestGameClock::clock_text()
@@ -89,19 +92,25 @@ void TestGameClock::a_charge_moves_only_the_clock_of_the_seat_to_move()
 
 void TestGameClock::time_out_comes_only_above_the_limit_data()
 {
+    QTest::addColumn<int>("limit");
     QTest::addColumn<int>("used_ms");
     QTest::addColumn<bool>("time_out");
-    QTest::newRow("exactly 300 s used: no time-out") << 300000 << false;
-    QTest::newRow("300.9 s used: still none") << 300900 << false;
-    QTest::newRow("301 s used: time-out") << 301000 << true;
+    QTest::newRow("exactly 300 s used: no time-out") << 300 << 300000 << false;
+    QTest::newRow("300.9 s used: still none") << 300 << 300900 << false;
+    QTest::newRow("301 s used: time-out") << 300 << 301000 << true;
+    QTest::newRow("ninety minutes, all used: no time-out") << 5400 << 5400000 << false;
+    QTest::newRow("ninety minutes, 5401 s used: time-out") << 5400 << 5401000 << true;
+    QTest::newRow("the longest limit runs out too") << 86398 << 86399000 << true;
 }
 
 void TestGameClock::time_out_comes_only_above_the_limit()
 {
+    QFETCH(int, limit);
     QFETCH(int, used_ms);
     QFETCH(bool, time_out);
 
     RenderArea area;
+    area.time_limit_seconds = limit;
     QVERIFY(Start_game(area, 2));
     Set_used(area, 0, used_ms);
     Invoke(area, "Timer_game");
