@@ -13,6 +13,7 @@
 #include "engine/tiling_sequence.h"
 #include "tests/client/lobby_fixture.h"
 #include "tests/engine/game_fixture.h"
+#include "tests/test_main.h"
 
 namespace {
 
@@ -273,5 +274,5 @@ void TestGameMessageChecks::the_first_game_over_finishes_the_game_once()
              QStringList{"Rating adjustment: 1500 --> 1520"});
 }
 
-QTEST_MAIN(TestGameMessageChecks)
+QUORBEL_TEST_MAIN(TestGameMessageChecks)
 #include "tst_game_message_checks.moc"
