@@ -9,6 +9,7 @@
 #include <QtEndian>
 
 #include <cstdio>
+#include <utility>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -173,14 +174,14 @@ void TestConnection::server_info_names_the_server()
     Boxes own;
     own.Catch(*widget);
     const QString previous = QDir::currentPath();
-    const QString test_program_file = RenderArea::server_info_file_name;
-    RenderArea::server_info_file_name = QStringLiteral("server_info.txt");
     QVERIFY(QDir::setCurrent(directory.path()));
+    const QString test_program_file =
+        std::exchange(RenderArea::server_info_file_name, QStringLiteral("server_info.txt"));
     StderrCapture capture;
     widget->Read_server_info();
     const QByteArray printed_text = capture.Stop();
-    QDir::setCurrent(previous);
     RenderArea::server_info_file_name = test_program_file;
+    QDir::setCurrent(previous);
 
     QCOMPARE(widget->server_host, host);
     QCOMPARE(widget->server_port, port);

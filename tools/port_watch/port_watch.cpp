@@ -1,7 +1,8 @@
 // Runs a command while it listens on 127.0.0.1 at the given port, and fails when
 // anything connected there meanwhile: the tests run under it on the game server's
 // port, which no test may reach. Each connection is closed at once and reported
-// with the program that made it, where /proc tells.
+// with the program that made it, while that program still holds its end (/proc
+// tells).
 //
 // Assumption: the port is free. When it is taken (a game server runs on the
 // machine), the command runs without the check and a line says so.
@@ -80,13 +81,17 @@ int main(int argc, char** argv)
                      "nothing connects there is SKIPPED, the command runs without it.\n",
                      port, qPrintable(watch.errorString()));
 
+    // Naming the owner walks every process's descriptors: the first few are enough
+    // to find the test, the rest are only counted.
+    constexpr int named_connections = 10;
     int connections = 0;
     const auto take_connections = [&] {
         while (QTcpSocket* peer = watch.nextPendingConnection()) {
-            ++connections;
-            const QString owner = Owner_of_local_port(peer->peerPort());
-            std::fprintf(stderr, "port_watch: connection to 127.0.0.1:%u from %s\n", port,
-                         owner.isEmpty() ? "a process that has gone" : qPrintable(owner));
+            if (++connections <= named_connections) {
+                const QString owner = Owner_of_local_port(peer->peerPort());
+                std::fprintf(stderr, "port_watch: connection to 127.0.0.1:%u from %s\n", port,
+                             owner.isEmpty() ? "a socket already closed" : qPrintable(owner));
+            }
             peer->abort();
             peer->deleteLater();
         }
