@@ -46,7 +46,7 @@ void RenderArea::Read_server_info()
 {
     server_host = QStringLiteral("127.0.0.1");
     server_port = 1127;
-    QFile file(QStringLiteral("server_info.txt"));
+    QFile file(server_info_file_name);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return;
     QTextStream in(&file);

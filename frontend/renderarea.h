@@ -306,6 +306,10 @@ public:
     // Construction's last steps: the socket and its five slots, then the server address.
     void Create_server_socket();
     void Read_server_info();
+    // The file Read_server_info reads ("host port"), relative to the working
+    // directory unless absolute. A test program names a file of its own, so that
+    // no widget it builds reaches a game server of the machine.
+    inline static QString server_info_file_name = QStringLiteral("server_info.txt");
     // The inactivity rule for a last message sent elapsed_ms ago.
     bool Inactivity_limit_passed(qint64 elapsed_ms) const;
     // A frame no honest server writes: say so, disconnect, keep none of the stream.

@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "tests/client/lobby_fixture.h"
+#include "tests/test_main.h"
 
 class TestChat : public QObject {
     Q_OBJECT
@@ -62,5 +63,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestChat)
+QUORBEL_TEST_MAIN(TestChat)
 #include "tst_chat.moc"

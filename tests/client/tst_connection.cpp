@@ -9,6 +9,7 @@
 #include <QtEndian>
 
 #include <cstdio>
+#include <utility>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include "tests/protocol/frame_bytes.h"
 #include "tests/client/lobby_fixture.h"
 #include "tests/engine/game_fixture.h"
+#include "tests/test_main.h"
 
 using lobby_fixture::Boxes;
 using lobby_fixture::Scripted_server;
@@ -165,15 +167,21 @@ void TestConnection::server_info_names_the_server()
             content = content.arg(server->collector.Port());
         file.write(content.toUtf8());
     }
-    const QString previous = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(directory.path()));
-    StderrCapture capture;
-    auto* widget = new RenderArea;
-    const QByteArray printed_text = capture.Stop();
-    QDir::setCurrent(previous);
-    // Nothing has reached the slots yet: the event loop has not run.
+    // The file is read as the program names it, in the working directory, by a
+    // widget built without the connection steps: without a file they would connect
+    // to the machine's game server port. It connects below as construction would.
+    auto* widget = new RenderArea(nullptr, RenderArea::Connection_steps::skip);
     Boxes own;
     own.Catch(*widget);
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(directory.path()));
+    const QString test_program_file =
+        std::exchange(RenderArea::server_info_file_name, QStringLiteral("server_info.txt"));
+    StderrCapture capture;
+    widget->Read_server_info();
+    const QByteArray printed_text = capture.Stop();
+    RenderArea::server_info_file_name = test_program_file;
+    QDir::setCurrent(previous);
 
     QCOMPARE(widget->server_host, host);
     QCOMPARE(widget->server_port, port);
@@ -185,10 +193,10 @@ void TestConnection::server_info_names_the_server()
     if (!printed)
         QVERIFY(!printed_text.contains("Server host"));
     if (port == server->collector.Port()) {
+        widget->Create_server_socket();
+        widget->Connect_to_server();
         QVERIFY(server->Accept(*widget));
         QCOMPARE(own.dialog_runs, 1);
-    } else {
-        widget->socket->abort();
     }
     delete widget;
 }
@@ -626,5 +634,5 @@ void TestConnection::low_delay_once_connected()
     QCOMPARE(area->socket->socketOption(QAbstractSocket::LowDelayOption).toInt(), 1);
 }
 
-QTEST_MAIN(TestConnection)
+QUORBEL_TEST_MAIN(TestConnection)
 #include "tst_connection.moc"

@@ -10,6 +10,7 @@
 
 #include "engine/tiling_sequence.h"
 #include "tests/client/lobby_fixture.h"
+#include "tests/test_main.h"
 
 namespace {
 
@@ -114,5 +115,5 @@ void TestConnectionLoss::every_loss_of_the_connection_ends_the_online_game()
     QVERIFY(!online.console.toPlainText().contains(QStringLiteral("=> Scoring game")));
 }
 
-QTEST_MAIN(TestConnectionLoss)
+QUORBEL_TEST_MAIN(TestConnectionLoss)
 #include "tst_connection_loss.moc"

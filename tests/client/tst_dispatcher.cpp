@@ -13,6 +13,7 @@
 #include "tests/client/lobby_fixture.h"
 #include "tests/engine/game_fixture.h"
 #include "tests/frontend/private_stores.h"
+#include "tests/test_main.h"
 
 using lobby_fixture::Boxes;
 using lobby_fixture::Scripted_server;
@@ -505,5 +506,5 @@ void TestDispatcher::bad_messages_change_nothing()
     QVERIFY(boxes.information.isEmpty() && boxes.warnings.isEmpty());
 }
 
-QTEST_MAIN(TestDispatcher)
+QUORBEL_TEST_MAIN(TestDispatcher)
 #include "tst_dispatcher.moc"

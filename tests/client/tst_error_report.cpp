@@ -21,6 +21,7 @@
 #include "protocol/frame.h"
 #include "tests/client/lobby_fixture.h"
 #include "tests/frontend/private_stores.h"
+#include "tests/test_main.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ const QString report_start = QStringLiteral("client_error::platform=ios,time=");
 int Run_child(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    test_main::Own_server_info own_server_info;
     QHash<QString, QString> passwords;
     Use_private_stores(&passwords);
     lobby_fixture::Boxes boxes;
@@ -186,6 +188,7 @@ int main(int argc, char* argv[])
     if (!qEnvironmentVariableIsEmpty(child_variable))
         return Run_child(argc, argv);
     QApplication app(argc, argv);
+    test_main::Own_server_info own_server_info;
     TestErrorReport test;
     return QTest::qExec(&test, argc, argv);
 }

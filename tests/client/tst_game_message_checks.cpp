@@ -15,6 +15,7 @@
 #include "engine/tiling_sequence.h"
 #include "tests/client/lobby_fixture.h"
 #include "tests/engine/game_fixture.h"
+#include "tests/test_main.h"
 
 namespace {
 
@@ -352,5 +353,5 @@ void TestGameMessageChecks::the_game_over_of_the_game_played_last_still_rates()
     QVERIFY(online.console.toPlainText().trimmed().isEmpty());
 }
 
-QTEST_MAIN(TestGameMessageChecks)
+QUORBEL_TEST_MAIN(TestGameMessageChecks)
 #include "tst_game_message_checks.moc"

@@ -29,6 +29,7 @@
 #include "tests/engine/boards_directory.h"
 #include "tests/engine/game_fixture.h"
 #include "tests/frontend/private_stores.h"
+#include "tests/test_main.h"
 
 namespace {
 
@@ -678,5 +679,5 @@ void TestHostileServer::the_client_keeps_its_game_and_its_tables()
     QVERIFY(reconnections > 0);
 }
 
-QTEST_MAIN(TestHostileServer)
+QUORBEL_TEST_MAIN(TestHostileServer)
 #include "tst_hostile_server.moc"

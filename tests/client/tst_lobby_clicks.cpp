@@ -9,6 +9,7 @@
 
 #include "tests/client/lobby_fixture.h"
 #include "tests/frontend/private_stores.h"
+#include "tests/test_main.h"
 
 namespace {
 
@@ -117,5 +118,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLobbyClicks)
+QUORBEL_TEST_MAIN(TestLobbyClicks)
 #include "tst_lobby_clicks.moc"

@@ -17,6 +17,7 @@
 #include "frontend/mainwindow.h"
 #include "tests/client/lobby_fixture.h"
 #include "tests/frontend/private_stores.h"
+#include "tests/test_main.h"
 
 class TestLobbySession : public QObject {
     Q_OBJECT
@@ -100,5 +101,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLobbySession)
+QUORBEL_TEST_MAIN(TestLobbySession)
 #include "tst_lobby_session.moc"

@@ -8,6 +8,7 @@
 #include <QTableView>
 
 #include "frontend/renderarea.h"
+#include "tests/test_main.h"
 
 namespace {
 
@@ -537,5 +538,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLobbyTables)
+QUORBEL_TEST_MAIN(TestLobbyTables)
 #include "tst_lobby_tables.moc"

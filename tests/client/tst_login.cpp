@@ -15,6 +15,7 @@
 #include "frontend/mainwindow.h"
 #include "tests/client/lobby_fixture.h"
 #include "tests/frontend/private_stores.h"
+#include "tests/test_main.h"
 
 using lobby_fixture::Messages_of;
 using lobby_fixture::Online_widget;
@@ -415,5 +416,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLogin)
+QUORBEL_TEST_MAIN(TestLogin)
 #include "tst_login.moc"

@@ -12,6 +12,7 @@
 #include "engine/tiling_sequence.h"
 #include "frontend/renderarea.h"
 #include "tests/engine/game_fixture.h"
+#include "tests/test_main.h"
 
 using namespace game_fixture;
 
@@ -356,5 +357,5 @@ void TestMoveString::an_echo_of_a_move_played_here_is_not_applied_again()
     QCOMPARE(area.player_to_move, 1);
 }
 
-QTEST_MAIN(TestMoveString)
+QUORBEL_TEST_MAIN(TestMoveString)
 #include "tst_move_string.moc"

@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include "tests/client/lobby_fixture.h"
+#include "tests/test_main.h"
 
 namespace {
 
@@ -132,5 +133,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPlayerStatistics)
+QUORBEL_TEST_MAIN(TestPlayerStatistics)
 #include "tst_player_statistics.moc"

@@ -8,6 +8,7 @@
 #include <QTextEdit>
 
 #include "tests/engine/game_fixture.h"
+#include "tests/test_main.h"
 #include "engine/player_move.h"
 #include "frontend/renderarea.h"
 #include "frontend/seek_dialog.h"
@@ -357,5 +358,5 @@ void TestSeeking::game_descriptions()
     }
 }
 
-QTEST_MAIN(TestSeeking)
+QUORBEL_TEST_MAIN(TestSeeking)
 #include "tst_seeking.moc"

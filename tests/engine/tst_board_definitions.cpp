@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include "frontend/renderarea.h"
+#include "tests/test_main.h"
 
 namespace {
 
@@ -151,5 +152,5 @@ void TestBoardDefinitions::delete_all_boards_empties_the_list()
     QVERIFY(!area.center_tile);
 }
 
-QTEST_MAIN(TestBoardDefinitions)
+QUORBEL_TEST_MAIN(TestBoardDefinitions)
 #include "tst_board_definitions.moc"

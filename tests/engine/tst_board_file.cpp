@@ -11,6 +11,7 @@
 #include "frontend/mainwindow.h"
 #include "frontend/renderarea.h"
 #include "tests/engine/boards_directory.h"
+#include "tests/test_main.h"
 
 namespace {
 
@@ -507,5 +508,5 @@ void TestBoardFile::shipped_boards_grow_and_deal()
     }
 }
 
-QTEST_MAIN(TestBoardFile)
+QUORBEL_TEST_MAIN(TestBoardFile)
 #include "tst_board_file.moc"

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "frontend/renderarea.h"
+#include "tests/test_main.h"
 
 namespace {
 
@@ -228,5 +229,5 @@ void TestBoardFit::layout_visits_tiles_in_depth_first_order()
     }
 }
 
-QTEST_MAIN(TestBoardFit)
+QUORBEL_TEST_MAIN(TestBoardFit)
 #include "tst_board_fit.moc"

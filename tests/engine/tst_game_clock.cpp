@@ -3,6 +3,7 @@
 // and three players, offline and online. The used times are set and the ticks
 // driven from the test.
 #include "game_fixture.h"
+#include "tests/test_main.h"
 
 #include <QTextEdit>
 #include <QTimer>
@@ -246,5 +247,5 @@ void TestGameClock::a_review_is_not_timed()
     QCOMPARE(area.time_used[0], QTime(0, 0));
 }
 
-QTEST_MAIN(TestGameClock)
+QUORBEL_TEST_MAIN(TestGameClock)
 #include "tst_game_clock.moc"

@@ -2,6 +2,7 @@
 // that stops the capture and game-over displays but not the zoom-in, and a review
 // stepped move by move, past its end and started over.
 #include "game_fixture.h"
+#include "tests/test_main.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -298,5 +299,5 @@ void TestGameLifeCycle::recorded_moves_survive_the_reset_and_are_deleted_with_th
     area.Player_pass();
 }
 
-QTEST_MAIN(TestGameLifeCycle)
+QUORBEL_TEST_MAIN(TestGameLifeCycle)
 #include "tst_game_life_cycle.moc"

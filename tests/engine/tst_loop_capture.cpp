@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "tests/engine/game_fixture.h"
+#include "tests/test_main.h"
 #include "frontend/renderarea.h"
 
 namespace {
@@ -874,5 +875,5 @@ void TestLoopCapture::position_digest_in_child()
     QCOMPARE(file.write(digest), digest.size());
 }
 
-QTEST_MAIN(TestLoopCapture)
+QUORBEL_TEST_MAIN(TestLoopCapture)
 #include "tst_loop_capture.moc"

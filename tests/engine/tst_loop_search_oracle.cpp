@@ -11,6 +11,7 @@
 #include "tests/engine/boards_directory.h"
 #include "tests/engine/game_fixture.h"
 #include "tests/engine/loop_search_oracle.h"
+#include "tests/test_main.h"
 
 namespace {
 
@@ -293,5 +294,5 @@ void TestLoopSearchOracle::shipped_boards_mid_game()
     area.Complete_capture_animation();
 }
 
-QTEST_MAIN(TestLoopSearchOracle)
+QUORBEL_TEST_MAIN(TestLoopSearchOracle)
 #include "tst_loop_search_oracle.moc"

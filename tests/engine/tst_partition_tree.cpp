@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "frontend/renderarea.h"
+#include "tests/test_main.h"
 
 namespace {
 
@@ -263,5 +264,5 @@ void TestPartitionTree::rebuilding_replaces_the_whole_index()
     QVERIFY(!area.partition_tree);
 }
 
-QTEST_MAIN(TestPartitionTree)
+QUORBEL_TEST_MAIN(TestPartitionTree)
 #include "tst_partition_tree.moc"

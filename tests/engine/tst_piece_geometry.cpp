@@ -12,6 +12,7 @@
 #include "engine/piece_catalogue.h"
 #include "frontend/renderarea.h"
 #include "tests/engine/boards_directory.h"
+#include "tests/test_main.h"
 
 namespace {
 
@@ -365,5 +366,5 @@ void TestPieceGeometry::tray_layout_sorts_and_keeps_placed_pieces()
     placed->placed_on = nullptr;
 }
 
-QTEST_MAIN(TestPieceGeometry)
+QUORBEL_TEST_MAIN(TestPieceGeometry)
 #include "tst_piece_geometry.moc"

@@ -6,6 +6,7 @@
 #include "engine/piece_catalogue.h"
 #include "frontend/renderarea.h"
 #include "tests/engine/boards_directory.h"
+#include "tests/test_main.h"
 
 namespace {
 
@@ -287,5 +288,5 @@ void TestPieceSets::board_too_small_for_the_walks_deals_nothing()
     QCOMPARE(area.board_rect, area.widget_rect);
 }
 
-QTEST_MAIN(TestPieceSets)
+QUORBEL_TEST_MAIN(TestPieceSets)
 #include "tst_piece_sets.moc"

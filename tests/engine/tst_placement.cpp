@@ -10,6 +10,7 @@
 #include "engine/piece_catalogue.h"
 #include "frontend/renderarea.h"
 #include "tests/engine/boards_directory.h"
+#include "tests/test_main.h"
 
 namespace {
 
@@ -320,5 +321,5 @@ void TestPlacement::attach_refuses_a_walk_that_leaves_the_board()
     }
 }
 
-QTEST_MAIN(TestPlacement)
+QUORBEL_TEST_MAIN(TestPlacement)
 #include "tst_placement.moc"

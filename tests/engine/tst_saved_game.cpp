@@ -2,6 +2,7 @@
 // ends and endings it tolerates; and damaged files, each refused with a message
 // while the open document stays exactly as it was.
 #include "game_fixture.h"
+#include "tests/test_main.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -313,5 +314,5 @@ void TestSavedGame::a_file_that_cannot_be_written_is_reported()
     QVERIFY(reports.first().startsWith(QStringLiteral("Cannot write file %1:\n").arg(dir.path())));
 }
 
-QTEST_MAIN(TestSavedGame)
+QUORBEL_TEST_MAIN(TestSavedGame)
 #include "tst_saved_game.moc"

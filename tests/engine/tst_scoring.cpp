@@ -1,6 +1,7 @@
 // Scoring, abort and game over: points per tile, winners and ties, resigned seats,
 // the report offline, and the abort offline and online with its limit.
 #include "game_fixture.h"
+#include "tests/test_main.h"
 
 #include <QTextEdit>
 
@@ -162,5 +163,5 @@ void TestScoring::online_abort_limit()
     QCOMPARE(area.game_state, int(GAME_PLAYING));
 }
 
-QTEST_MAIN(TestScoring)
+QUORBEL_TEST_MAIN(TestScoring)
 #include "tst_scoring.moc"

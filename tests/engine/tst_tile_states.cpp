@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "frontend/renderarea.h"
+#include "tests/test_main.h"
 
 namespace {
 
@@ -431,5 +432,5 @@ void TestTileStates::empty_tiling_has_an_all_neutral_perimeter()
     QVERIFY(area.perimeter_all_neutral);
 }
 
-QTEST_MAIN(TestTileStates)
+QUORBEL_TEST_MAIN(TestTileStates)
 #include "tst_tile_states.moc"

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "frontend/renderarea.h"
+#include "tests/test_main.h"
 
 namespace {
 
@@ -430,5 +431,5 @@ void TestTilingGrowth::tile_count_above_the_bound_is_refused()
     QCOMPARE(area.center_tile != nullptr, accepted);
 }
 
-QTEST_MAIN(TestTilingGrowth)
+QUORBEL_TEST_MAIN(TestTilingGrowth)
 #include "tst_tiling_growth.moc"

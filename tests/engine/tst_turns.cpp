@@ -2,6 +2,7 @@
 // resignations and piece moves; seat buttons out of turn; which seat buttons are
 // enabled offline and online; and what an online client sends, in which order.
 #include "game_fixture.h"
+#include "tests/test_main.h"
 
 
 using namespace game_fixture;
@@ -255,5 +256,5 @@ void TestTurns::replayed_and_received_moves_are_never_sent()
     QCOMPARE(server.Frames().first(), QStringLiteral("marker::"));
 }
 
-QTEST_MAIN(TestTurns)
+QUORBEL_TEST_MAIN(TestTurns)
 #include "tst_turns.moc"

@@ -2,6 +2,7 @@
 // makes random legal moves until the game ends; the game is saved, opened again and
 // replayed, and the replay reaches the same position and the same scores.
 #include "game_fixture.h"
+#include "tests/test_main.h"
 
 #include <QTemporaryDir>
 
@@ -82,5 +83,5 @@ void TestWholeGame::saved_and_replayed_to_the_same_scores()
     QCOMPARE((QList<int>{review.scores[0], review.scores[1], review.scores[2]}), scores);
 }
 
-QTEST_MAIN(TestWholeGame)
+QUORBEL_TEST_MAIN(TestWholeGame)
 #include "tst_whole_game.moc"

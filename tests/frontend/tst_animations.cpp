@@ -2,6 +2,7 @@
 // delay and slide, the game-over display; and that the game never waits for them:
 // a move completes a running capture at once and a new display ends the old one.
 #include "../engine/game_fixture.h"
+#include "tests/test_main.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -221,5 +222,5 @@ void TestAnimations::a_move_completes_a_running_capture_first()
     }
 }
 
-QTEST_MAIN(TestAnimations)
+QUORBEL_TEST_MAIN(TestAnimations)
 #include "tst_animations.moc"

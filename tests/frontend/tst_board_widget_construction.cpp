@@ -14,6 +14,7 @@
 #include "frontend/login_register_dialog.h"
 #include "frontend/renderarea.h"
 #include "frontend/seek_dialog.h"
+#include "tests/test_main.h"
 
 class TestBoardWidgetConstruction : public QObject {
     Q_OBJECT
@@ -191,5 +192,5 @@ void TestBoardWidgetConstruction::size_hints()
     QCOMPARE(area.minimumSizeHint(), QSize(400, 400));
 }
 
-QTEST_MAIN(TestBoardWidgetConstruction)
+QUORBEL_TEST_MAIN(TestBoardWidgetConstruction)
 #include "tst_board_widget_construction.moc"

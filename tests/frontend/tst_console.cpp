@@ -9,6 +9,7 @@
 
 #include "frontend/renderarea.h"
 #include "tests/engine/game_fixture.h"
+#include "tests/test_main.h"
 
 namespace {
 
@@ -296,5 +297,5 @@ void TestConsole::time_limit_shows_whole_minutes()
     QCOMPARE(Lines().value(1), QStringLiteral("Game type: default, players = 2, time = 2 minutes"));
 }
 
-QTEST_MAIN(TestConsole)
+QUORBEL_TEST_MAIN(TestConsole)
 #include "tst_console.moc"

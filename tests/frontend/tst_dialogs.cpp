@@ -11,6 +11,7 @@
 #include "frontend/login_register_dialog.h"
 #include "frontend/renderarea.h"
 #include "frontend/seek_dialog.h"
+#include "tests/test_main.h"
 
 namespace {
 
@@ -225,5 +226,5 @@ void TestDialogs::remembered_rows_out_of_range_select_nothing()
     QCOMPARE(area.seek_dialog->board_combobox->currentIndex(), -1);
 }
 
-QTEST_MAIN(TestDialogs)
+QUORBEL_TEST_MAIN(TestDialogs)
 #include "tst_dialogs.moc"

@@ -12,6 +12,7 @@
 #include "frontend/event_loop.h"
 #include "frontend/mainwindow.h"
 #include "frontend/renderarea.h"
+#include "tests/test_main.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ const char child_variable[] = "TST_ESCAPED_EXCEPTION_CHILD";
 int Run_child(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    test_main::Own_server_info own_server_info;
     auto* window = new MainWindow;
     QObject::connect(window->GetRenderArea(), &QObject::destroyed,
                      [] { std::printf("board widget torn down\n"); });

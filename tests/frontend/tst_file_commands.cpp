@@ -14,6 +14,7 @@
 #include "engine/game_types.h"
 #include "engine/player_move.h"
 #include "tests/frontend/private_stores.h"
+#include "tests/test_main.h"
 #include "frontend/credential_store.h"
 #include "frontend/mainwindow.h"
 #include "frontend/memory_credential_store.h"
@@ -309,5 +310,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestFileCommands)
+QUORBEL_TEST_MAIN(TestFileCommands)
 #include "tst_file_commands.moc"

@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include "tests/frontend/private_stores.h"
+#include "tests/test_main.h"
 #include "frontend/credential_store.h"
 #include "frontend/mainwindow.h"
 #include "frontend/memory_credential_store.h"
@@ -119,5 +120,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestForwardingSlots)
+QUORBEL_TEST_MAIN(TestForwardingSlots)
 #include "tst_forwarding_slots.moc"

@@ -7,6 +7,7 @@
 
 #include "frontend/renderarea.h"
 #include "tests/engine/game_fixture.h"
+#include "tests/test_main.h"
 
 class TestIconDrawing : public QObject {
     Q_OBJECT
@@ -56,5 +57,5 @@ void TestIconDrawing::an_image_the_resources_lack_draws_nothing()
     QVERIFY(area.Icon_pixmap(QStringLiteral(":/images/no_such_icon.png"), 30).isNull());
 }
 
-QTEST_MAIN(TestIconDrawing)
+QUORBEL_TEST_MAIN(TestIconDrawing)
 #include "tst_icon_drawing.moc"

@@ -7,6 +7,7 @@
 #include <QImage>
 
 #include "tests/engine/game_fixture.h"
+#include "tests/test_main.h"
 #include "engine/player_move.h"
 #include "engine/tiling_sequence.h"
 #include "frontend/renderarea.h"
@@ -535,5 +536,5 @@ void TestInput::a_press_above_the_trays_does_nothing()
     QTest::mouseRelease(area, Qt::LeftButton, {}, point);
 }
 
-QTEST_MAIN(TestInput)
+QUORBEL_TEST_MAIN(TestInput)
 #include "tst_input.moc"

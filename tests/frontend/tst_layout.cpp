@@ -8,6 +8,7 @@
 
 #include "frontend/renderarea.h"
 #include "tests/engine/boards_directory.h"
+#include "tests/test_main.h"
 
 namespace {
 
@@ -263,5 +264,5 @@ void TestLayout::review_buttons_visibility()
     QVERIFY(!area.next_move_button->isVisibleTo(&area));
 }
 
-QTEST_MAIN(TestLayout)
+QUORBEL_TEST_MAIN(TestLayout)
 #include "tst_layout.moc"

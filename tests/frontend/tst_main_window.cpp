@@ -22,6 +22,7 @@
 #include <QToolBar>
 
 #include "tests/engine/game_fixture.h"
+#include "tests/test_main.h"
 #include "frontend/mainwindow.h"
 #include "frontend/renderarea.h"
 
@@ -325,5 +326,5 @@ void TestMainWindow::designer_controls_change_and_regrow_the_working_board()
     QCOMPARE(area->current_board->tiles_omit_max_distance, 250.5f);
 }
 
-QTEST_MAIN(TestMainWindow)
+QUORBEL_TEST_MAIN(TestMainWindow)
 #include "tst_main_window.moc"

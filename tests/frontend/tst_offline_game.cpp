@@ -12,6 +12,7 @@
 
 #include "tests/engine/game_fixture.h"
 #include "tests/frontend/private_stores.h"
+#include "tests/test_main.h"
 #include "frontend/mainwindow.h"
 #include "frontend/renderarea.h"
 #include "frontend/seek_dialog.h"
@@ -116,5 +117,5 @@ void TestOfflineGame::a_whole_game_from_the_seek_dialog_to_the_score()
     QVERIFY(text.contains(QStringLiteral(" wins the game.")) || text.contains(QStringLiteral(" tied for the game win.")));
 }
 
-QTEST_MAIN(TestOfflineGame)
+QUORBEL_TEST_MAIN(TestOfflineGame)
 #include "tst_offline_game.moc"

@@ -9,6 +9,7 @@
 #include <QPainter>
 
 #include "tests/engine/game_fixture.h"
+#include "tests/test_main.h"
 #include "engine/player_move.h"
 #include "engine/tiling_sequence.h"
 #include "frontend/renderarea.h"
@@ -847,5 +848,5 @@ void TestPainting::stacks_look_as_every_piece_drawn()
     }
 }
 
-QTEST_MAIN(TestPainting)
+QUORBEL_TEST_MAIN(TestPainting)
 #include "tst_painting.moc"

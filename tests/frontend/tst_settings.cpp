@@ -9,6 +9,7 @@
 
 #include "tests/engine/game_fixture.h"
 #include "tests/frontend/private_stores.h"
+#include "tests/test_main.h"
 #include "frontend/credential_store.h"
 #include "frontend/login_register_dialog.h"
 #include "frontend/mainwindow.h"
@@ -242,5 +243,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSettings)
+QUORBEL_TEST_MAIN(TestSettings)
 #include "tst_settings.moc"

@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "tests/test_main.h"
+
 class TestStartUp : public QObject {
     Q_OBJECT
 
@@ -19,13 +21,30 @@ void TestStartUp::started_elsewhere_it_works_from_its_own_directory()
 #if !defined(Q_OS_LINUX)
     QSKIP("the working directory of a running process is read from /proc");
 #endif
-    const QString program =
+    const QString built =
         QFileInfo(QCoreApplication::applicationDirPath() + QStringLiteral("/../quorbel"))
             .canonicalFilePath();
-    QVERIFY2(!program.isEmpty(), "the program is built next to the tests' directory");
-    const QString program_dir = QFileInfo(program).absolutePath();
-    QVERIFY(QFileInfo::exists(program_dir + QStringLiteral("/boards.txt")));
-    QVERIFY(QFileInfo::exists(program_dir + QStringLiteral("/sounds/radarping.wav")));
+    QVERIFY2(!built.isEmpty(), "the program is built next to the tests' directory");
+    const QString built_dir = QFileInfo(built).absolutePath();
+    QVERIFY(QFileInfo::exists(built_dir + QStringLiteral("/boards.txt")));
+    QVERIFY(QFileInfo::exists(built_dir + QStringLiteral("/sounds/radarping.wav")));
+
+    // The program runs as a copy with its data files in a directory of the test's
+    // own, beside this test program's "server_info.txt": its connection at start
+    // reaches no server of the machine.
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const QString program_dir = QFileInfo(home.path()).canonicalFilePath();
+    const QString program = program_dir + QStringLiteral("/quorbel");
+    QVERIFY(QFile::copy(built, program));
+    QVERIFY(QFile::copy(built_dir + QStringLiteral("/boards.txt"),
+                        program_dir + QStringLiteral("/boards.txt")));
+    QVERIFY(QDir(program_dir).mkdir(QStringLiteral("sounds")));
+    for (const QString& sound : QDir(built_dir + QStringLiteral("/sounds")).entryList(QDir::Files))
+        QVERIFY(QFile::copy(built_dir + QStringLiteral("/sounds/") + sound,
+                            program_dir + QStringLiteral("/sounds/") + sound));
+    QVERIFY(QFile::copy(RenderArea::server_info_file_name,
+                        program_dir + QStringLiteral("/server_info.txt")));
 
     QTemporaryDir elsewhere;
     QVERIFY(elsewhere.isValid());
@@ -56,5 +75,5 @@ void TestStartUp::started_elsewhere_it_works_from_its_own_directory()
     QVERIFY(child.waitForFinished(30000));
 }
 
-QTEST_MAIN(TestStartUp)
+QUORBEL_TEST_MAIN(TestStartUp)
 #include "tst_start_up.moc"

@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include "tests/online/online_fixture.h"
+#include "tests/test_main.h"
 
 using namespace online_fixture;
 
@@ -117,5 +118,5 @@ void TestClocks::a_client_whose_clock_runs_out()
     server.Stop();
 }
 
-QTEST_MAIN(TestClocks)
+QUORBEL_TEST_MAIN(TestClocks)
 #include "tst_clocks.moc"

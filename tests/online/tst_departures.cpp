@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include "tests/online/online_fixture.h"
+#include "tests/test_main.h"
 
 using namespace online_fixture;
 
@@ -121,5 +122,5 @@ void TestDepartures::the_server_stops_in_the_middle_of_a_game()
     server.Stop();
 }
 
-QTEST_MAIN(TestDepartures)
+QUORBEL_TEST_MAIN(TestDepartures)
 #include "tst_departures.moc"

@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include "tests/online/online_fixture.h"
+#include "tests/test_main.h"
 
 using namespace online_fixture;
 
@@ -132,5 +133,5 @@ void TestHostileClient::the_honest_clients_stay_in_step_and_the_game_goes_on()
     server.Stop();
 }
 
-QTEST_MAIN(TestHostileClient)
+QUORBEL_TEST_MAIN(TestHostileClient)
 #include "tst_hostile_client.moc"

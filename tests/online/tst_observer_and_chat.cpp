@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include "tests/online/online_fixture.h"
+#include "tests/test_main.h"
 
 using namespace online_fixture;
 
@@ -100,5 +101,5 @@ void TestObserverAndChat::an_observer_who_joins_late_stays_in_step_to_the_end()
     QTRY_VERIFY_WITH_TIMEOUT(users[0]->Console().contains("Rating adjustment"), wait_ms);
 }
 
-QTEST_MAIN(TestObserverAndChat)
+QUORBEL_TEST_MAIN(TestObserverAndChat)
 #include "tst_observer_and_chat.moc"

@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include "tests/online/online_fixture.h"
+#include "tests/test_main.h"
 
 using namespace online_fixture;
 
@@ -115,5 +116,5 @@ void TestWholeGames::three_players_to_the_end()
     server.Stop();
 }
 
-QTEST_MAIN(TestWholeGames)
+QUORBEL_TEST_MAIN(TestWholeGames)
 #include "tst_whole_games.moc"

@@ -8,6 +8,7 @@
 #include <QProcess>
 
 #include "tests/online/online_fixture.h"
+#include "tests/test_main.h"
 
 using namespace online_fixture;
 
@@ -238,5 +239,5 @@ void Referee_replay_test::the_replays_board_widget_is_built_without_a_connection
     QVERIFY(replay.login_dialog && replay.seek_dialog);
 }
 
-QTEST_MAIN(Referee_replay_test)
+QUORBEL_TEST_MAIN(Referee_replay_test)
 #include "tst_referee_replay.moc"

@@ -13,6 +13,7 @@
 #include "server_process.h"
 #include "stand_in_referee.h"
 #include "tests/engine/game_fixture.h"
+#include "tests/test_main.h"
 
 namespace {
 
@@ -177,5 +178,5 @@ void Referee_verdict_test::no_more_replays_run_at_once_than_there_are_cores()
     QCOMPARE(server.Stop(), 0);
 }
 
-QTEST_MAIN(Referee_verdict_test)
+QUORBEL_TEST_MAIN(Referee_verdict_test)
 #include "tst_referee_verdict.moc"
