@@ -128,15 +128,20 @@ void Referee_verdict_test::without_a_verdict_the_game_is_unrated()
     bob.Send(QStringLiteral("player_score::%1,3").arg(id));
     bob.Send(Move(id, QStringLiteral("pass,1,")));
 
-    // The players are still told: their own scores, their old ratings.
-    QCOMPARE(ann.Take(QStringLiteral("game_over")), QStringLiteral("%1,7,7,1600,1600").arg(id));
-    QCOMPARE(bob.Take(QStringLiteral("game_over")), QStringLiteral("%1,3,7,1600,1600").arg(id));
+    // The players are still told, with their old ratings; no one's report about
+    // itself stands for a score: their clients show their own.
+    QCOMPARE(ann.Take(QStringLiteral("game_over")), QStringLiteral("%1,,,1600,1600").arg(id));
+    QCOMPARE(bob.Take(QStringLiteral("game_over")), QStringLiteral("%1,,,1600,1600").arg(id));
     const QByteArray log = server.Log();
     QVERIFY(log.contains(QStringLiteral("game %1: no verdict").arg(id).toUtf8()));
     QVERIFY2(log.contains(logged.toUtf8()), log.constData());
-    // Stored, unrated; the server goes on serving.
-    QCOMPARE(Summary(ann, ann.Id()), QStringLiteral("Games 1, won 1, lost 0, tied 0, rating 1600"));
-    QCOMPARE(Summary(bob, bob.Id()), QStringLiteral("Games 1, won 0, lost 1, tied 0, rating 1600"));
+    // The reports stay in the log, and only there.
+    QVERIFY(log.contains("the clients reported the scores 7, 3"));
+    // Stored, unrated and without a winner; the server goes on serving.
+    QCOMPARE(Summary(ann, ann.Id()), QStringLiteral("Games 1, won 0, lost 0, tied 0, rating 1600"));
+    QCOMPARE(Summary(bob, bob.Id()), QStringLiteral("Games 1, won 0, lost 0, tied 0, rating 1600"));
+    ann.Send(QStringLiteral("player_stats::%1,0").arg(ann.Id()));
+    QVERIFY(ann.Take(QStringLiteral("player_stats")).startsWith(QStringLiteral("Unrated><no verdict><")));
     QVERIFY(server.Running());
     QCOMPARE(server.Stop(), 0);
 }
