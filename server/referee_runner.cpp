@@ -233,7 +233,8 @@ void Referee_runner::Answer(Worker* worker, const QList<QByteArray>& answer)
     const std::unique_ptr<Job> done = std::move(worker->job);
     Deliver(*done, verdict);
     QTimer::singleShot(0, this, &Referee_runner::Dispatch);
-    Check_idle();
+    // After the verdict's own delivery, which is queued too.
+    QTimer::singleShot(0, this, &Referee_runner::Check_idle);
 }
 
 void Referee_runner::Fault(Worker* worker, const QString& why)

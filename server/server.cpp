@@ -148,9 +148,13 @@ void Server::Shut_down(std::function<void()> done)
 {
     listener_.close();
     auto once = std::make_shared<std::function<void()>>(std::move(done));
-    auto finish = [once] {
-        if (*once)
-            std::exchange(*once, nullptr)();
+    auto finish = [this, once] {
+        if (!*once)
+            return;
+        // The last verdicts' "game_over" reach their players before the sessions go.
+        for (const auto& entry : sessions_)
+            entry.second->socket()->flush();
+        QTimer::singleShot(0, this, std::exchange(*once, nullptr));
     };
     if (referee_.Running() > 0)
         qInfo("shutting down once %d verdicts are in", referee_.Running());
