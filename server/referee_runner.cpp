@@ -1,6 +1,6 @@
-// The referee's workers: started ahead, fed one game each with the line that ends
-// it, read line by line until the answer's own last line, ended and replaced when
-// they fail, and given the next game from the queue as they become free.
+// The referee's workers: started ahead, fed a game with the line that ends it (and
+// the next one behind it), read until the answer's own last line, ended and
+// replaced when they fail, and given the next game from the queue as they answer.
 #include "referee_runner.h"
 
 #include <QFileInfo>
@@ -21,6 +21,9 @@ constexpr int max_answer_bytes = 4096;
 // Attempts at one game before it goes without a verdict: a worker that fails on
 // it, then a fresh one.
 constexpr int max_attempts = 2;
+// Games written to one worker at once: the one it judges and the next, which it
+// starts on without waiting for the server to read the answer.
+constexpr int games_per_worker = 2;
 
 const QByteArray end_of_game = "end_of_game\n";
 const QByteArray end_of_verdict = "end_of_verdict";
@@ -60,7 +63,7 @@ int Referee_runner::Running() const
 {
     int running = 0;
     for (const auto& worker : workers_)
-        running += worker->job ? 1 : 0;
+        running += int(worker->jobs.size());
     return running;
 }
 
@@ -139,12 +142,15 @@ Referee_runner::Worker* Referee_runner::Start_worker()
 void Referee_runner::Dispatch()
 {
     while (!finishing_ && !queue_.empty()) {
+        // A worker without a game first, then one whose game has none after it.
         Worker* free = nullptr;
-        for (const auto& worker : workers_)
-            if (!worker->job && !free)
-                free = worker.get();
-        if (!free && int(workers_.size()) < max_workers_)
-            free = Start_worker();
+        for (int held = 0; held < games_per_worker && !free; ++held) {
+            for (const auto& worker : workers_)
+                if (int(worker->jobs.size()) == held && !free)
+                    free = worker.get();
+            if (!free && held == 0 && int(workers_.size()) < max_workers_)
+                free = Start_worker();
+        }
         if (!free) {
             // None could start: the game fails here rather than waiting for ever.
             if (workers_.empty()) {
@@ -159,33 +165,30 @@ void Referee_runner::Dispatch()
             }
             return;  // every worker is busy
         }
-        free->job = std::make_unique<Job>(std::move(queue_.front()));
+        free->jobs.push_back(std::move(queue_.front()));
         queue_.pop_front();
-        free->output.clear();
-        free->limit->start(time_limit_ms_);
-        free->process->write(free->job->input);
+        if (free->jobs.size() == 1)
+            free->limit->start(time_limit_ms_);
+        free->process->write(free->jobs.back().input);
     }
 }
 
 void Referee_runner::Read_output(Worker* worker)
 {
     worker->output += worker->process->readAllStandardOutput();
-    const qsizetype end = worker->output.indexOf(end_of_verdict + '\n');
-    if (end < 0) {
-        if (worker->output.size() > max_answer_bytes)
-            Fault(worker, QStringLiteral("the referee's answer has no end: ")
-                              + QString::fromUtf8(worker->output.left(max_failure_text)).simplified());
-        return;
+    // Answers to the game it judged and to the one after it may come in one read.
+    for (;;) {
+        const qsizetype end = worker->output.indexOf(end_of_verdict + '\n');
+        if (end < 0)
+            break;
+        const QList<QByteArray> lines = worker->output.left(end).split('\n');
+        worker->output.remove(0, end + end_of_verdict.size() + 1);
+        if (!Answer(worker, lines))
+            return;  // the worker has been ended
     }
-    const QList<QByteArray> lines = worker->output.left(end).split('\n');
-    const QByteArray rest = worker->output.mid(end + end_of_verdict.size() + 1);
-    worker->output.clear();
-    if (!rest.isEmpty()) {
-        Fault(worker, QStringLiteral("the referee said more than its answer: ")
-                          + QString::fromUtf8(rest.left(max_failure_text)).simplified());
-        return;
-    }
-    Answer(worker, lines);
+    if (worker->output.size() > max_answer_bytes)
+        Fault(worker, QStringLiteral("the referee's answer has no end: ")
+                          + QString::fromUtf8(worker->output.left(max_failure_text)).simplified());
 }
 
 void Referee_runner::Read_errors(Worker* worker)
@@ -197,17 +200,17 @@ void Referee_runner::Read_errors(Worker* worker)
         worker->last_error_line = QString::fromUtf8(lines.last()).simplified().left(max_failure_text);
 }
 
-void Referee_runner::Answer(Worker* worker, const QList<QByteArray>& answer)
+bool Referee_runner::Answer(Worker* worker, const QList<QByteArray>& answer)
 {
     QList<QByteArray> lines;
     for (const QByteArray& line : answer)
         if (!line.isEmpty())
             lines << line;
-    if (!worker->job) {
+    if (worker->jobs.empty()) {
         Fault(worker, QStringLiteral("the referee answered without a game"));
-        return;
+        return false;
     }
-    const Job& job = *worker->job;
+    const Job& job = worker->jobs.front();
     Referee_verdict verdict;
     if (lines.size() == 1 && lines[0].startsWith(failed_prefix)) {
         // The referee could not use the game: another worker would not either.
@@ -226,31 +229,44 @@ void Referee_runner::Answer(Worker* worker, const QList<QByteArray>& answer)
         if (!ok) {
             Fault(worker, QStringLiteral("the referee's answer is not one score per seat: ")
                               + QString::fromUtf8(lines.join(" / ")).left(max_failure_text));
-            return;
+            return false;
         }
     }
-    worker->limit->stop();
-    const std::unique_ptr<Job> done = std::move(worker->job);
-    Deliver(*done, verdict);
+    const Job done = std::move(worker->jobs.front());
+    worker->jobs.pop_front();
+    // The next game's time runs from now: it waited for this one until now.
+    if (worker->jobs.empty())
+        worker->limit->stop();
+    else
+        worker->limit->start(time_limit_ms_);
+    Deliver(done, verdict);
     QTimer::singleShot(0, this, &Referee_runner::Dispatch);
     // After the verdict's own delivery, which is queued too.
     QTimer::singleShot(0, this, &Referee_runner::Check_idle);
+    return true;
 }
 
 void Referee_runner::Fault(Worker* worker, const QString& why)
 {
-    std::unique_ptr<Job> job = std::move(worker->job);
+    std::deque<Job> jobs = std::move(worker->jobs);
     End_worker(worker);
-    if (!job) {
+    if (jobs.empty()) {
         qWarning("a referee worker without a game ended (%s); a fresh one starts when needed", qPrintable(why));
         return;
     }
-    if (++job->attempts < max_attempts) {
-        qWarning("game %d: the referee failed (%s); a fresh one judges it once more", job->game_id,
+    // The games written after the one it was judging were not judged: they go back
+    // to the front of the queue as they were, in order.
+    while (jobs.size() > 1) {
+        queue_.push_front(std::move(jobs.back()));
+        jobs.pop_back();
+    }
+    Job& job = jobs.front();
+    if (++job.attempts < max_attempts) {
+        qWarning("game %d: the referee failed (%s); a fresh one judges it once more", job.game_id,
                  qPrintable(why));
-        queue_.push_front(std::move(*job));
+        queue_.push_front(std::move(job));
     } else {
-        Deliver(*job, Referee_verdict{{}, why});
+        Deliver(job, Referee_verdict{{}, why});
     }
     QTimer::singleShot(0, this, &Referee_runner::Dispatch);
     QTimer::singleShot(0, this, &Referee_runner::Check_idle);

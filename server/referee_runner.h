@@ -1,6 +1,7 @@
 // The referee workers: long-lived quorbel-referee processes, at most one per core,
 // started ahead, each judging one finished game at a time from its standard input
-// within a time limit; the rest wait in the order the games ended. A worker that
+// within a time limit (the next one already waiting in its input); the rest wait in
+// the order the games ended. A worker that
 // crashes, hangs or answers nonsense is ended and replaced, and the game it was
 // judging is judged once more by a fresh worker before it goes without a verdict.
 // Assumption: a verdict always comes back through the event loop, never from
@@ -61,16 +62,19 @@ private:
     struct Worker {
         QProcess* process = nullptr;
         QTimer* limit = nullptr;
-        std::unique_ptr<Job> job;  // the game being judged, if any
-        QByteArray output;         // the answer so far
-        QString last_error_line;   // what it last said on standard error
+        // The game being judged first, then the one already written after it, so
+        // that a worker need not wait for the event loop between games.
+        std::deque<Job> jobs;
+        QByteArray output;        // the answer so far
+        QString last_error_line;  // what it last said on standard error
     };
 
     Worker* Start_worker();
     void Dispatch();
     void Read_output(Worker* worker);
     void Read_errors(Worker* worker);
-    void Answer(Worker* worker, const QList<QByteArray>& lines);
+    // False when the answer was nonsense and the worker has been ended.
+    bool Answer(Worker* worker, const QList<QByteArray>& lines);
     // The worker is ended; its game, if any, goes to a fresh worker or fails.
     void Fault(Worker* worker, const QString& why);
     void Deliver(const Job& job, const Referee_verdict& verdict);
