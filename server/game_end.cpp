@@ -98,9 +98,9 @@ void Server::Take_verdict(const Ended_game& ended, int live_game_id, const Refer
         }
 
     Finished_game record = Result_of(ended, rated ? verdict.scores : QList<int>());
-    bool stored = false;
-    if (ended.record_id != 0)
-        stored = storage_.Complete_game(ended.record_id, record);
+    // A game the database refused as it ended is offered once more now.
+    const qint64 record_id = ended.record_id != 0 ? ended.record_id : storage_.Record_ended_game(ended);
+    const bool stored = record_id != 0 && storage_.Complete_game(record_id, record);
     if (!stored)
         qWarning("%s: the result could not be stored; ratings stay as they were", qPrintable(name));
     qInfo("%s: finished%s", qPrintable(name), rated ? "" : " unrated");
