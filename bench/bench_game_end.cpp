@@ -1,17 +1,22 @@
 // The server's game-end latency under a burst: 300 two-player games on the first
 // shipped board, each with a few real moves, all ending within one second. For each
 // game it measures the time from the ending move's send to the arrival of
-// "game_over" at the other player, which spans the queue for the referee (one
-// process per core), the replay, the rating update and the stored record.
+// "game_over" at the other player, which spans the stored end, the queue for the
+// referee's workers (one per core), the replay, the rating update and the completed
+// record; and it sets that against the floor, the same 300 replays in one warm
+// referee process per core (bench/referee_floor.h).
 // Assumption: the real quorbel-referee sits next to the server, as the build puts it.
 // The players connect from several loopback addresses, as the server caps
 // connections per address; they register one after the other, so the hashing
 // queue never fills.
 #include "../tests/engine/game_fixture.h"
 #include "bench/loopback_peers.h"
+#include "bench/referee_floor.h"
 #include "tests/server/game_steps.h"
 #include "tests/server/protocol_client.h"
 #include "tests/server/server_process.h"
+
+#include <QThread>
 
 #include <algorithm>
 #include <memory>
@@ -119,7 +124,29 @@ void BenchGameEnd::three_hundred_games_end_within_a_second()
     qInfo("game-end latency: median %.0f ms, p90 %.0f ms, max %.0f ms", Percentile(latencies, 0.5),
           Percentile(latencies, 0.9), Percentile(latencies, 1.0));
     QVERIFY(!server.Log().contains("no verdict"));
+    // How far the referee's queue grew: the verdicts' share of the latency.
+    int most_ahead = 0;
+    const QRegularExpression ahead(QStringLiteral("its replay is queued, (\\d+) replays ahead"));
+    for (auto match = ahead.globalMatch(QString::fromUtf8(server.Log())); match.hasNext();)
+        most_ahead = qMax(most_ahead, match.next().captured(1).toInt());
+    qInfo("the referee's queue held at most %d games waiting", most_ahead);
     QCOMPARE(server.Stop(), 0);
+
+    // The same replays, as the server's referee received them, in one process per core.
+    QList<QStringList> replays;
+    for (const Game_run& run : games) {
+        QStringList lines{QStringLiteral("game_begin_observe::%1,0,600,Hex,0,0,2,g0s0,1600,g0s1,1600").arg(run.id)};
+        for (const QString& move : opening)
+            lines << QStringLiteral("player_move::%1=").arg(run.id) + move;
+        lines << QStringLiteral("player_move::%1=resign,0,").arg(run.id);
+        replays << lines;
+    }
+    const int cores = qMax(1, QThread::idealThreadCount());
+    const qint64 floor_ms = referee_floor::Replay_ms(replays, cores, area.boards_file_name);
+    QVERIFY(floor_ms >= 0);
+    qInfo("floor: the %d replays in one warm referee process per core (%d) take %lld ms; the slowest game_over"
+          " came %.0f ms after its game ended (%.2fx the floor; target within 2x)", game_count, cores, floor_ms,
+          Percentile(latencies, 1.0), Percentile(latencies, 1.0) / double(qMax<qint64>(1, floor_ms)));
 }
 
 QTEST_MAIN(BenchGameEnd)

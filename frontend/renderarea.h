@@ -69,7 +69,7 @@ public:
     // address, the connection attempt and the inactivity timer), as the program
     // needs, or leaves them out for a board widget that must never connect: a
     // headless replay of a game has no server to talk to. Without them `socket`
-    // and `disconnect_timer` stay null.
+    // and `disconnect_timer` stay null, and so do the sounds.
     enum class Connection_steps { run, skip };
     explicit RenderArea(QWidget* parent = nullptr,
                         Connection_steps connection_steps = Connection_steps::run);

@@ -127,10 +127,14 @@ RenderArea::RenderArea(QWidget* parent, Connection_steps connection_steps) : QWi
     connect(restart_button, &QPushButton::clicked, this, &RenderArea::Game_review_start_over);
     connect(next_move_button, &QPushButton::clicked, this, &RenderArea::Game_review_next_move);
 
-    begin_sound = Create_sound("sounds/radarping.wav");
-    piece_sound = Create_sound("sounds/play_piece.wav");
-    capture_sound = Create_sound("sounds/blip.wav");
-    end_sound = Create_sound("sounds/radarping.wav");
+    // A widget that never connects is a headless replay or a test: it stays silent,
+    // and does not even ask for an audio device.
+    if (connection_steps == Connection_steps::run) {
+        begin_sound = Create_sound("sounds/radarping.wav");
+        piece_sound = Create_sound("sounds/play_piece.wav");
+        capture_sound = Create_sound("sounds/blip.wav");
+        end_sound = Create_sound("sounds/radarping.wav");
+    }
 
     game_id = 1;
     time_limit_seconds = 300;

@@ -1,6 +1,7 @@
-// The end of a game: the referee's replay of its moves gives the scores, then the
-// Elo changes, the stored record and "game_over"; and the abort of a game on its
-// first moves, which is dropped unrated.
+// The end of a game: it is stored at once, pending its verdict; the referee's
+// replay of its moves gives the scores, then the Elo changes complete the stored
+// record and "game_over" goes out; and the abort of a game on its first moves,
+// which is dropped unrated.
 #include "server.h"
 
 #include "protocol/message.h"
@@ -10,6 +11,14 @@
 namespace {
 
 constexpr int max_score = 10000000;
+
+QString Reported_scores(const Game& game)
+{
+    QStringList reported;
+    for (int seat = 0; seat < game.seats.size(); ++seat)
+        reported << (game.seats[seat].score_reported ? QString::number(game.seats[seat].score) : QStringLiteral("none"));
+    return reported.join(QStringLiteral(", "));
+}
 
 }  // namespace
 
@@ -23,9 +32,9 @@ void Server::Handle_player_score(Session* session, const protocol::Message& mess
         Ignore(session, message.command, "not a score of this session's game");
         return;
     }
-    // A client's word about itself decides nothing: it is compared with the
-    // referee's verdict, and stands only when the replay fails. The mover's client
-    // reports before the move that ends the game, so a report may come in play.
+    // A client's word about itself decides nothing: it is only compared with the
+    // referee's verdict in the log. The mover's client reports before the move that
+    // ends the game, so a report may come in play.
     game->seats[seat].score = score;
     game->seats[seat].score_reported = true;
 }
@@ -34,88 +43,121 @@ void Server::Game_has_ended(Game* game)
 {
     game->watchdog.stop();
     qInfo("game %d: ended after %d moves", game->id, int(game->moves.size()));
-    Ask_referee(game);
-}
-
-void Server::Ask_referee(Game* game)
-{
+    Ended_game ended;
+    ended.game_id = game->id;
+    ended.board_index = game->board_index;
+    ended.time_limit = game->time_limit;
+    ended.shape = game->shape;
+    for (const Game_seat& seat : game->seats)
+        ended.seats << Ended_seat{seat.account_id, seat.name, seat.rating, seat.resigned || seat.departed};
     // Exactly what an observer who watched from the start received, the server's
     // forced moves and the leavers' resignations included.
-    QStringList lines{QStringLiteral("game_begin_observe::") + game->Description()};
-    lines << game->moves;
-    referee_.Submit(game->id, game->players, lines,
-                    [this, id = game->id](const Referee_verdict& verdict) { Take_verdict(id, verdict); });
+    ended.replay << QStringLiteral("game_begin_observe::") + game->Description();
+    ended.replay << game->moves;
+    // Kept before anyone is told, so that no end is lost whenever the server stops.
+    ended.record_id = storage_.Record_ended_game(ended);
+    if (ended.record_id == 0)
+        qWarning("game %d: could not be stored as it ended; its verdict is awaited in memory only", game->id);
+    Ask_referee(ended, game->id);
 }
 
-void Server::Take_verdict(int game_id, const Referee_verdict& verdict)
+void Server::Judge_pending_games()
 {
-    Game* game = Find_game(game_id);
-    if (!game)
-        return;
-    if (!verdict.failure.isEmpty()) {
-        qWarning("game %d: no verdict (%s); stored unrated with the scores the clients reported",
-                 game_id, qPrintable(verdict.failure));
-        Finish_game(game_id, false);
-        return;
-    }
-    for (int seat = 0; seat < game->seats.size(); ++seat) {
-        Game_seat& s = game->seats[seat];
-        if (s.score_reported && s.score != verdict.scores[seat])
-            qWarning("game %d: seat %d reported the score %d; the replay gives %d", game_id, seat, s.score,
-                     verdict.scores[seat]);
-        s.score = verdict.scores[seat];
-    }
-    Finish_game(game_id, true);
+    const QList<Ended_game> pending = storage_.Pending_games();
+    if (!pending.isEmpty())
+        qInfo("%d stored games await their verdict", int(pending.size()));
+    for (const Ended_game& ended : pending)
+        Ask_referee(ended, 0);
 }
 
-void Server::Finish_game(int game_id, bool rated)
+void Server::Ask_referee(const Ended_game& ended, int live_game_id)
 {
-    Game* game = Find_game(game_id);
-    if (!game)
-        return;
-    QList<Seat_standing> standings;
-    for (const Game_seat& seat : game->seats)
-        standings << Seat_standing{seat.rating, seat.score, seat.resigned || seat.departed};
-    QList<int> changes = Rating_changes(standings);
+    referee_.Submit(live_game_id ? live_game_id : ended.game_id, int(ended.seats.size()), ended.replay,
+                    [this, ended, live_game_id](const Referee_verdict& verdict) {
+                        Take_verdict(ended, live_game_id, verdict);
+                    });
+}
+
+void Server::Take_verdict(const Ended_game& ended, int live_game_id, const Referee_verdict& verdict)
+{
+    // A game of this run is still kept for its players; one stored by an earlier
+    // run has no one waiting.
+    Game* game = live_game_id ? Find_game(live_game_id) : nullptr;
+    const QString name = game ? QStringLiteral("game %1").arg(game->id)
+                              : QStringLiteral("stored game %1").arg(ended.record_id);
+    const bool rated = verdict.failure.isEmpty();
     if (!rated)
-        changes.fill(0);
+        qWarning("%s: no verdict (%s); stored unrated, without a winner; the clients reported the scores %s",
+                 qPrintable(name), qPrintable(verdict.failure), game ? qPrintable(Reported_scores(*game)) : "none");
+    else if (game)
+        for (int seat = 0; seat < game->seats.size(); ++seat) {
+            const Game_seat& s = game->seats[seat];
+            if (s.score_reported && s.score != verdict.scores[seat])
+                qWarning("game %d: seat %d reported the score %d; the replay gives %d", game->id, seat, s.score,
+                         verdict.scores[seat]);
+        }
 
-    int top = -1, best = 0;
-    for (int i = 0; i < standings.size(); ++i) {
-        if (standings[i].resigned)
-            continue;
-        if (top < 0 || Compare_standing(standings[i], standings[top]) > 0)
-            top = i;
-        best = qMax(best, standings[i].score);
-    }
-    QStringList winners;
-    for (int i = 0; i < standings.size(); ++i)
-        if (top >= 0 && !standings[i].resigned && Compare_standing(standings[i], standings[top]) == 0)
-            winners << game->seats[i].name;
+    Finished_game record = Result_of(ended, rated ? verdict.scores : QList<int>());
+    // A game the database refused as it ended is offered once more now.
+    const qint64 record_id = ended.record_id != 0 ? ended.record_id : storage_.Record_ended_game(ended);
+    const bool stored = record_id != 0 && storage_.Complete_game(record_id, record);
+    if (!stored)
+        qWarning("%s: the result could not be stored; ratings stay as they were", qPrintable(name));
+    qInfo("%s: finished%s", qPrintable(name), rated ? "" : " unrated");
+    if (game)
+        Tell_players(game, ended, record, stored);
+}
 
+Finished_game Server::Result_of(const Ended_game& ended, const QList<int>& scores) const
+{
     Finished_game record;
-    record.board_index = game->board_index;
-    record.time_limit = game->time_limit;
-    record.shape = game->shape;
+    record.board_index = ended.board_index;
+    record.time_limit = ended.time_limit;
+    record.shape = ended.shape;
+    if (scores.isEmpty()) {
+        // Without a verdict no one's word about itself makes a winner.
+        record.result = QStringLiteral("unrated: no verdict");
+        for (const Ended_seat& seat : ended.seats)
+            record.seats << Finished_seat{seat.account_id, seat.name, 0, seat.rating_before, 0, seat.rating_before,
+                                          QStringLiteral("unrated")};
+        return record;
+    }
+    QList<Seat_standing> standings;
+    for (int i = 0; i < ended.seats.size(); ++i)
+        standings << Seat_standing{ended.seats[i].rating_before, scores[i], ended.seats[i].out_of_play};
+    const QList<int> changes = Rating_changes(standings);
+
+    int top = -1;
+    for (int i = 0; i < standings.size(); ++i)
+        if (!standings[i].resigned && (top < 0 || Compare_standing(standings[i], standings[top]) > 0))
+            top = i;
+    QStringList winners;
+    QList<bool> winning;
+    for (int i = 0; i < standings.size(); ++i) {
+        winning << (top >= 0 && !standings[i].resigned && Compare_standing(standings[i], standings[top]) == 0);
+        if (winning.last())
+            winners << ended.seats[i].name;
+    }
     record.result = winners.isEmpty() ? QStringLiteral("no winner")
                   : winners.size() == 1 ? QStringLiteral("won by ") + winners[0]
                   : QStringLiteral("tied between ") + winners.join(QStringLiteral(" and "));
-    // The outcome of an unrated game rests on the clients' own reports.
-    if (!rated)
-        record.result = QStringLiteral("unrated, as reported: ") + record.result;
-    for (int i = 0; i < game->seats.size(); ++i) {
-        const Game_seat& seat = game->seats[i];
-        const bool winner = winners.contains(seat.name) && !standings[i].resigned;
-        record.seats << Finished_seat{seat.account_id, seat.name, seat.score, seat.rating, changes[i],
-                                      seat.rating + changes[i],
-                                      !winner ? QStringLiteral("lost")
+    for (int i = 0; i < ended.seats.size(); ++i) {
+        const Ended_seat& seat = ended.seats[i];
+        record.seats << Finished_seat{seat.account_id, seat.name, scores[i], seat.rating_before, changes[i],
+                                      seat.rating_before + changes[i],
+                                      !winning[i] ? QStringLiteral("lost")
                                       : winners.size() > 1 ? QStringLiteral("tied") : QStringLiteral("won")};
     }
-    const bool stored = storage_.Record_game(record);
-    if (!stored)
-        qWarning("game %d: the result could not be stored; ratings stay as they were", game->id);
-    qInfo("game %d: finished%s", game->id, rated ? "" : " unrated");
+    return record;
+}
 
+void Server::Tell_players(Game* game, const Ended_game& ended, const Finished_game& record, bool stored)
+{
+    const bool rated = record.seats.isEmpty() || record.seats[0].outcome != QLatin1String("unrated");
+    int best = 0;
+    for (int i = 0; i < record.seats.size(); ++i)
+        if (!ended.seats[i].out_of_play)
+            best = qMax(best, record.seats[i].score);
     QList<Session*> players;
     for (int i = 0; i < game->seats.size(); ++i) {
         const Game_seat& seat = game->seats[i];
@@ -127,10 +169,11 @@ void Server::Finish_game(int game_id, bool rated)
             continue;
         s->rating = new_rating;
         players << s;
-        s->Send(QStringLiteral("game_over::%1,%2,%3,%4,%5").arg(game->id).arg(seat.score).arg(best)
-                    .arg(seat.rating).arg(new_rating));
+        // Without a verdict there is no score to give: the clients show their own.
+        const QString scores = rated ? QStringLiteral("%1,%2").arg(record.seats[i].score).arg(best) : QStringLiteral(",");
+        s->Send(QStringLiteral("game_over::%1,%2,%3,%4").arg(game->id).arg(scores).arg(seat.rating).arg(new_rating));
     }
-    Drop_game(game_id);
+    Drop_game(game->id);
     // The players' rows show their new ratings; no client plays this game any more.
     for (Session* s : players)
         Push_player_update(s);
@@ -161,7 +204,8 @@ void Server::Handle_game_aborted(Session* session, const protocol::Message& mess
     }
     qInfo("game %d: aborted", game->id);
     const QList<Session*> players = Audience(*game, true, false);
-    Relay(game, QStringLiteral("game_aborted::%1").arg(game->id), session->key());
+    // The one who aborted too: its client ends the game when this arrives.
+    Relay(game, QStringLiteral("game_aborted::%1").arg(game->id), 0);
     Drop_game(id);
     for (Session* s : players)
         Push_player_update(s);

@@ -66,12 +66,21 @@ int main(int argc, char* argv[])
         fprintf(stderr, "quorbel-server: cannot set up signal handling\n");
         return 1;
     }
+    // The first signal lets the verdicts being worked out come in (bounded by the
+    // referee's time limit); a second one ends the server at once.
+    Server* running_server = nullptr;
+    bool shutting_down = false;
     QSocketNotifier signal_notifier(signal_pipe[0], QSocketNotifier::Read);
-    QObject::connect(&signal_notifier, &QSocketNotifier::activated, &app, [] {
+    QObject::connect(&signal_notifier, &QSocketNotifier::activated, &app, [&running_server, &shutting_down] {
         char byte;
         [[maybe_unused]] const ssize_t got = ::read(signal_pipe[0], &byte, 1);
         qInfo("signal received; shutting down");
-        QCoreApplication::quit();
+        if (!running_server || shutting_down) {
+            QCoreApplication::quit();
+            return;
+        }
+        shutting_down = true;
+        running_server->Shut_down([] { QCoreApplication::quit(); });
     });
     struct sigaction action {};
     action.sa_handler = On_signal;
@@ -91,7 +100,9 @@ int main(int argc, char* argv[])
         }
         printf("listening on %s:%u\n", qPrintable(server.Address().toString()), unsigned(server.Port()));
         fflush(stdout);
+        running_server = &server;
         status = app.exec();
+        running_server = nullptr;
     }
     ::close(signal_pipe[0]);
     ::close(signal_pipe[1]);

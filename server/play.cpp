@@ -132,15 +132,14 @@ void Server::Make_move(Game* game, Move_kind kind, const QString& message, int e
     Charge_clock(game);
     game->moves << message;
     const bool ended = game->Apply_move(kind);
+    // Stored before anyone learns of the end; its verdict comes through the event loop.
+    if (ended)
+        Game_has_ended(game);
     const int id = game->id;
     Relay(game, message, except_key);
     // Found again after the sends rather than trusted across them.
     game = Find_game(id);
-    if (!game)
-        return;
-    if (ended)
-        Game_has_ended(game);  // may finish and delete the game
-    else
+    if (game && !ended)
         Start_turn(game);
 }
 
@@ -234,11 +233,9 @@ void Server::Leave_games(Session* session)
         game->ended = true;
         const QString resign = Move_message(game->id, Move_kind::Resign, seat);
         game->moves << resign;
-        const int id = game->id;
+        Game_has_ended(game);  // stored before anyone learns of the end
         for (Session* observer : Audience(*game, false, true))
             observer->Send(resign);
-        if (Game* ended = Find_game(id))
-            Game_has_ended(ended);
         return;
     }
     // Three players: the seat passes for the rest of the game when its turn comes.

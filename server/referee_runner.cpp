@@ -1,8 +1,8 @@
-// The referee's processes: started from the queue as others end, fed the game on
-// standard input, read when they exit, killed when they run past the time limit.
+// The referee's workers: started ahead, fed a game with the line that ends it (and
+// the next one behind it), read until the answer's own last line, ended and
+// replaced when they fail, and given the next game from the queue as they answer.
 #include "referee_runner.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QThread>
@@ -15,17 +15,30 @@ constexpr int max_score = 10000000;
 // Enough of the referee's last line on standard error for the log line that
 // explains a failure.
 constexpr int max_failure_text = 300;
+// An answer is a line per seat or one line of failure: anything longer without
+// its last line is no answer.
+constexpr int max_answer_bytes = 4096;
+// Attempts at one game before it goes without a verdict: a worker that fails on
+// it, then a fresh one.
+constexpr int max_attempts = 2;
+// Games written to one worker at once: the one it judges and the next, which it
+// starts on without waiting for the server to read the answer.
+constexpr int games_per_worker = 2;
+
+const QByteArray end_of_game = "end_of_game\n";
+const QByteArray end_of_verdict = "end_of_verdict";
+const QByteArray failed_prefix = "failed: ";
 
 }  // namespace
 
 Referee_runner::Referee_runner(const QString& program, const QString& boards_file, int time_limit_ms,
-                               int max_running, QObject* parent)
+                               int max_workers, QObject* parent)
     : QObject(parent),
       program_(QFileInfo(program).absoluteFilePath()),
       // The referee runs in its own directory, so a relative name would name another file.
       boards_file_(QFileInfo(boards_file).absoluteFilePath()),
       time_limit_ms_(time_limit_ms),
-      max_running_(max_running > 0 ? max_running : qMax(1, QThread::idealThreadCount()))
+      max_workers_(max_workers > 0 ? max_workers : qMax(1, QThread::idealThreadCount()))
 {
     if (!QFileInfo(program_).isExecutable())
         qWarning("the referee %s cannot be run: every finished game will be stored unrated",
@@ -35,12 +48,23 @@ Referee_runner::Referee_runner(const QString& program, const QString& boards_fil
 Referee_runner::~Referee_runner()
 {
     // The server is going away: no verdict is wanted any more.
-    const QList<QProcess*> processes = running_.keys();
-    running_.clear();
-    for (QProcess* process : processes) {
-        process->disconnect(this);
-        delete process;  // kills the process and waits for it
+    while (!workers_.empty())
+        End_worker(workers_.back().get());
+}
+
+void Referee_runner::Start_workers()
+{
+    while (int(workers_.size()) < max_workers_ && Start_worker()) {
     }
+    qInfo("%d referee workers started", int(workers_.size()));
+}
+
+int Referee_runner::Running() const
+{
+    int running = 0;
+    for (const auto& worker : workers_)
+        running += int(worker->jobs.size());
+    return running;
 }
 
 void Referee_runner::Submit(int game_id, int seats, const QStringList& lines, Done done)
@@ -48,108 +72,224 @@ void Referee_runner::Submit(int game_id, int seats, const QStringList& lines, Do
     Job job;
     job.game_id = game_id;
     job.seats = seats;
-    job.input = (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
+    job.input = (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8() + end_of_game;
     job.done = std::move(done);
     queue_.push_back(std::move(job));
-    if (Running() + int(queue_.size()) > max_running_)
-        qInfo("game %d: its replay is queued, %d replays ahead of it", game_id,
-              Running() + int(queue_.size()) - 1);
-    // Started from the event loop: a referee that cannot start must not answer
+    if (Running() + Queued() > max_workers_)
+        qInfo("game %d: its replay is queued, %d replays ahead of it", game_id, Running() + Queued() - 1);
+    // Given out from the event loop: a worker that cannot start must not answer
     // before Submit() has returned.
-    QTimer::singleShot(0, this, &Referee_runner::Start_next);
+    QTimer::singleShot(0, this, &Referee_runner::Dispatch);
 }
 
-void Referee_runner::Start_next()
+void Referee_runner::Finish_running(std::function<void()> idle)
 {
-    while (Running() < max_running_ && !queue_.empty()) {
-        Job job = std::move(queue_.front());
-        queue_.pop_front();
-        Start(std::move(job));
+    finishing_ = true;
+    idle_ = std::move(idle);
+    if (!queue_.empty())
+        qInfo("%d games wait for their replay; they are judged when the server starts again", Queued());
+    QTimer::singleShot(0, this, &Referee_runner::Check_idle);
+}
+
+void Referee_runner::Check_idle()
+{
+    if (finishing_ && idle_ && Running() == 0) {
+        const std::function<void()> idle = std::move(idle_);
+        idle_ = nullptr;
+        idle();
     }
 }
 
-void Referee_runner::Start(Job job)
+Referee_runner::Worker* Referee_runner::Start_worker()
 {
-    auto* process = new QProcess(this);
-    process->setProgram(program_);
-    process->setArguments({boards_file_});
+    auto owned = std::make_unique<Worker>();
+    Worker* worker = owned.get();
+    worker->process = new QProcess(this);
+    worker->process->setProgram(program_);
+    worker->process->setArguments({boards_file_});
     // The boards file the referee's board widget reads while it is built lies next
     // to it; the game's own boards file is the argument.
-    process->setWorkingDirectory(QFileInfo(program_).absolutePath());
-    const QByteArray input = job.input;
-    running_.insert(process, std::move(job));
-
-    auto* limit = new QTimer(process);
-    limit->setSingleShot(true);
-    connect(limit, &QTimer::timeout, this, [this, process] {
-        if (!running_.contains(process))
-            return;
-        running_[process].timed_out = true;
-        process->kill();  // finished() follows
+    worker->process->setWorkingDirectory(QFileInfo(program_).absolutePath());
+    worker->limit = new QTimer(worker->process);
+    worker->limit->setSingleShot(true);
+    connect(worker->limit, &QTimer::timeout, this,
+            [this, worker] { Fault(worker, QStringLiteral("the replay ran past %1 ms").arg(time_limit_ms_)); });
+    connect(worker->process, &QProcess::readyReadStandardOutput, this, [this, worker] { Read_output(worker); });
+    connect(worker->process, &QProcess::readyReadStandardError, this, [this, worker] { Read_errors(worker); });
+    connect(worker->process, &QProcess::finished, this, [this, worker] {
+        Read_errors(worker);
+        QString why = worker->process->exitStatus() != QProcess::NormalExit
+                          ? QStringLiteral("the referee crashed")
+                          : QStringLiteral("the referee exited with status %1").arg(worker->process->exitCode());
+        if (!worker->last_error_line.isEmpty())
+            why += QStringLiteral(": ") + worker->last_error_line;
+        Fault(worker, why);
     });
-    connect(process, &QProcess::finished, this, [this, process] { Complete(process, QString()); });
-    connect(process, &QProcess::errorOccurred, this, [this, process](QProcess::ProcessError error) {
+    connect(worker->process, &QProcess::errorOccurred, this, [this, worker](QProcess::ProcessError error) {
         // A process that ran ends through finished(); one that never started does not.
         if (error == QProcess::FailedToStart)
-            Complete(process, QStringLiteral("cannot start %1: %2").arg(program_, process->errorString()));
+            Fault(worker, QStringLiteral("cannot start %1: %2").arg(program_, worker->process->errorString()));
     });
-    limit->start(time_limit_ms_);
-    process->start();
-    if (!running_.contains(process))
-        return;  // it could not start, and the failure is on its way
-    process->write(input);
-    process->closeWriteChannel();
+    workers_.push_back(std::move(owned));
+    worker->process->start();
+    // A program that cannot start has been ended already.
+    for (const auto& kept : workers_)
+        if (kept.get() == worker)
+            return worker;
+    return nullptr;
 }
 
-void Referee_runner::Complete(QProcess* process, const QString& failure)
+void Referee_runner::Dispatch()
 {
-    if (!running_.contains(process))
-        return;
-    const Job job = running_.take(process);
-    Referee_verdict verdict;
-    if (!failure.isEmpty())
-        verdict.failure = failure;
-    else if (job.timed_out)
-        verdict.failure = QStringLiteral("the replay ran past %1 ms").arg(time_limit_ms_);
-    else
-        verdict = Read_verdict(process, job);
-    process->disconnect(this);
-    process->deleteLater();
+    while (!finishing_ && !queue_.empty()) {
+        // A worker without a game first, then one whose game has none after it.
+        Worker* free = nullptr;
+        for (int held = 0; held < games_per_worker && !free; ++held) {
+            for (const auto& worker : workers_)
+                if (int(worker->jobs.size()) == held && !free)
+                    free = worker.get();
+            if (!free && held == 0 && int(workers_.size()) < max_workers_)
+                free = Start_worker();
+        }
+        if (!free) {
+            // None could start: the game fails here rather than waiting for ever.
+            if (workers_.empty()) {
+                Job job = std::move(queue_.front());
+                queue_.pop_front();
+                if (++job.attempts < max_attempts) {
+                    queue_.push_front(std::move(job));
+                    continue;
+                }
+                Deliver(job, Referee_verdict{{}, QStringLiteral("cannot start %1").arg(program_)});
+                continue;
+            }
+            return;  // every worker is busy
+        }
+        free->jobs.push_back(std::move(queue_.front()));
+        queue_.pop_front();
+        if (free->jobs.size() == 1)
+            free->limit->start(time_limit_ms_);
+        free->process->write(free->jobs.back().input);
+    }
+}
 
+void Referee_runner::Read_output(Worker* worker)
+{
+    worker->output += worker->process->readAllStandardOutput();
+    // Answers to the game it judged and to the one after it may come in one read.
+    for (;;) {
+        const qsizetype end = worker->output.indexOf(end_of_verdict + '\n');
+        if (end < 0)
+            break;
+        const QList<QByteArray> lines = worker->output.left(end).split('\n');
+        worker->output.remove(0, end + end_of_verdict.size() + 1);
+        if (!Answer(worker, lines))
+            return;  // the worker has been ended
+    }
+    if (worker->output.size() > max_answer_bytes)
+        Fault(worker, QStringLiteral("the referee's answer has no end: ")
+                          + QString::fromUtf8(worker->output.left(max_failure_text)).simplified());
+}
+
+void Referee_runner::Read_errors(Worker* worker)
+{
+    // Only the last line is kept: the referee's own comes after whatever the
+    // toolkit said, and a worker that talks without end must not fill memory.
+    const QList<QByteArray> lines = worker->process->readAllStandardError().trimmed().split('\n');
+    if (!lines.last().trimmed().isEmpty())
+        worker->last_error_line = QString::fromUtf8(lines.last()).simplified().left(max_failure_text);
+}
+
+bool Referee_runner::Answer(Worker* worker, const QList<QByteArray>& answer)
+{
+    QList<QByteArray> lines;
+    for (const QByteArray& line : answer)
+        if (!line.isEmpty())
+            lines << line;
+    if (worker->jobs.empty()) {
+        Fault(worker, QStringLiteral("the referee answered without a game"));
+        return false;
+    }
+    const Job& job = worker->jobs.front();
+    Referee_verdict verdict;
+    if (lines.size() == 1 && lines[0].startsWith(failed_prefix)) {
+        // The referee could not use the game: another worker would not either.
+        verdict.failure = QString::fromUtf8(lines[0].mid(failed_prefix.size())).left(max_failure_text);
+    } else {
+        // Exactly one "seat score" line per seat, in seat order.
+        bool ok = lines.size() == job.seats;
+        for (int seat = 0; ok && seat < job.seats; ++seat) {
+            const QList<QByteArray> fields = lines[seat].split(' ');
+            bool seat_ok = false, score_ok = false;
+            const int score = fields.value(1).toInt(&score_ok);
+            ok = fields.size() == 2 && fields[0].toInt(&seat_ok) == seat && seat_ok && score_ok && score >= 0
+                 && score <= max_score;
+            verdict.scores << score;
+        }
+        if (!ok) {
+            Fault(worker, QStringLiteral("the referee's answer is not one score per seat: ")
+                              + QString::fromUtf8(lines.join(" / ")).left(max_failure_text));
+            return false;
+        }
+    }
+    const Job done = std::move(worker->jobs.front());
+    worker->jobs.pop_front();
+    // The next game's time runs from now: it waited for this one until now.
+    if (worker->jobs.empty())
+        worker->limit->stop();
+    else
+        worker->limit->start(time_limit_ms_);
+    Deliver(done, verdict);
+    QTimer::singleShot(0, this, &Referee_runner::Dispatch);
+    // After the verdict's own delivery, which is queued too.
+    QTimer::singleShot(0, this, &Referee_runner::Check_idle);
+    return true;
+}
+
+void Referee_runner::Fault(Worker* worker, const QString& why)
+{
+    std::deque<Job> jobs = std::move(worker->jobs);
+    End_worker(worker);
+    if (jobs.empty()) {
+        qWarning("a referee worker without a game ended (%s); a fresh one starts when needed", qPrintable(why));
+        return;
+    }
+    // The games written after the one it was judging were not judged: they go back
+    // to the front of the queue as they were, in order.
+    while (jobs.size() > 1) {
+        queue_.push_front(std::move(jobs.back()));
+        jobs.pop_back();
+    }
+    Job& job = jobs.front();
+    if (++job.attempts < max_attempts) {
+        qWarning("game %d: the referee failed (%s); a fresh one judges it once more", job.game_id,
+                 qPrintable(why));
+        queue_.push_front(std::move(job));
+    } else {
+        Deliver(job, Referee_verdict{{}, why});
+    }
+    QTimer::singleShot(0, this, &Referee_runner::Dispatch);
+    QTimer::singleShot(0, this, &Referee_runner::Check_idle);
+}
+
+void Referee_runner::Deliver(const Job& job, const Referee_verdict& verdict)
+{
     // Queued, as promised: the callback may finish and delete the game.
     QMetaObject::invokeMethod(this, [done = job.done, verdict] { done(verdict); }, Qt::QueuedConnection);
-    Start_next();
 }
 
-Referee_verdict Referee_runner::Read_verdict(QProcess* process, const Job& job) const
+void Referee_runner::End_worker(Worker* worker)
 {
-    Referee_verdict verdict;
-    if (process->exitStatus() != QProcess::NormalExit || process->exitCode() != 0) {
-        // The referee's own line comes last, after whatever the toolkit said on its start.
-        const QString said = QString::fromUtf8(process->readAllStandardError()).trimmed()
-                                 .section(QLatin1Char('\n'), -1).left(max_failure_text);
-        verdict.failure = process->exitStatus() != QProcess::NormalExit
-                              ? QStringLiteral("the referee crashed")
-                              : QStringLiteral("the referee exited with status %1").arg(process->exitCode());
-        if (!said.isEmpty())
-            verdict.failure += QStringLiteral(": ") + said.simplified();
-        return verdict;
-    }
-    // Exactly one "seat score" line per seat, in seat order.
-    const QStringList lines = QString::fromUtf8(process->readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    bool ok = lines.size() == job.seats;
-    for (int seat = 0; ok && seat < job.seats; ++seat) {
-        const QStringList fields = lines[seat].split(QLatin1Char(' '));
-        bool seat_ok = false, score_ok = false;
-        const int score = fields.value(1).toInt(&score_ok);
-        ok = fields.size() == 2 && fields[0].toInt(&seat_ok) == seat && seat_ok && score_ok && score >= 0
-             && score <= max_score;
-        verdict.scores << score;
-    }
-    if (!ok) {
-        verdict.scores.clear();
-        verdict.failure = QStringLiteral("the referee's answer is not one score per seat: ")
-                          + lines.join(QLatin1String(" / ")).left(max_failure_text);
-    }
-    return verdict;
+    worker->limit->stop();
+    worker->process->disconnect(this);
+    worker->limit->disconnect(this);
+    worker->process->kill();
+    // Freed from the event loop: this may run inside one of its own signals. Its
+    // destructor reaps the killed process.
+    worker->process->deleteLater();
+    for (auto it = workers_.begin(); it != workers_.end(); ++it)
+        if (it->get() == worker) {
+            workers_.erase(it);
+            break;
+        }
 }

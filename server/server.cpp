@@ -5,6 +5,8 @@
 #include <QTcpSocket>
 
 #include <climits>
+#include <memory>
+#include <utility>
 #include <sys/resource.h>
 
 #include "protocol/message.h"
@@ -23,6 +25,9 @@ constexpr int accept_pause_ms = 1000;
 // accepted and closed): connections are capped below the process's limit, so
 // that the server does not run out of descriptors however many clients come.
 constexpr int reserved_descriptors = 128;
+// Beyond the referee's time limit, how long a shutdown waits for the verdicts being
+// worked out.
+constexpr int shutdown_margin_ms = 500;
 
 // Sessions the process's file descriptor limit leaves room for.
 int Connections_the_descriptors_allow()
@@ -134,7 +139,29 @@ bool Server::Start(QString* error)
     inactivity_timer_.start(qBound(5, int(options_.inactivity_limit_seconds * 250), 5000));
     slow_sender_timer_.start(qBound(5, int(options_.frame_time_limit_seconds * 250), 5000));
     qInfo("%d boards; database %s", int(boards_.size()), qPrintable(options_.database_file));
+    referee_.Start_workers();
+    Judge_pending_games();
     return true;
+}
+
+void Server::Shut_down(std::function<void()> done)
+{
+    listener_.close();
+    auto once = std::make_shared<std::function<void()>>(std::move(done));
+    auto finish = [this, once] {
+        if (!*once)
+            return;
+        // The last verdicts' "game_over" reach their players before the sessions go.
+        for (const auto& entry : sessions_)
+            entry.second->socket()->flush();
+        QTimer::singleShot(0, this, std::exchange(*once, nullptr));
+    };
+    if (referee_.Running() > 0)
+        qInfo("shutting down once %d verdicts are in", referee_.Running());
+    referee_.Finish_running(finish);
+    // Each running verdict is bounded by the time limit already; this bounds the
+    // wait should a failing worker's game be put back meanwhile.
+    QTimer::singleShot(referee_.Time_limit_ms() + shutdown_margin_ms, this, finish);
 }
 
 void Server::Accept_connections()

@@ -12,6 +12,7 @@
 #include <QTcpServer>
 #include <QTimer>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -33,6 +34,10 @@ public:
     ~Server() override;
 
     bool Start(QString* error);
+    // Takes no new connections and starts no further verdict; `done` is called
+    // once the verdicts being worked out have come in, at most the referee's time
+    // limit later. Games still waiting are judged when the server starts again.
+    void Shut_down(std::function<void()> done);
     quint16 Port() const { return listener_.serverPort(); }
     QHostAddress Address() const { return listener_.serverAddress(); }
 
@@ -98,12 +103,18 @@ private:
     // scores, abort and the end (game_end.cpp)
     void Handle_player_score(Session* session, const protocol::Message& message);
     void Handle_game_aborted(Session* session, const protocol::Message& message);
+    // Stores the ended game, pending its verdict, and asks the referee for it.
     void Game_has_ended(Game* game);
-    // The referee's replay of an ended game, and its verdict: the scores that count,
-    // or, when the replay failed, the clients' own reports and no rating change.
-    void Ask_referee(Game* game);
-    void Take_verdict(int game_id, const Referee_verdict& verdict);
-    void Finish_game(int game_id, bool rated);
+    // The games an earlier run stored as they ended and could not judge.
+    void Judge_pending_games();
+    // The referee's replay of an ended game (`live_game_id` 0: one stored by an
+    // earlier run), and its verdict: the scores that count, or, when the replay
+    // failed, a game without a winner and without rating changes.
+    void Ask_referee(const Ended_game& ended, int live_game_id);
+    void Take_verdict(const Ended_game& ended, int live_game_id, const Referee_verdict& verdict);
+    // The record of a game, from the referee's scores; without scores, unrated.
+    Finished_game Result_of(const Ended_game& ended, const QList<int>& scores) const;
+    void Tell_players(Game* game, const Ended_game& ended, const Finished_game& record, bool stored);
     void Drop_game(int game_id);
 
     // statistics and client error reports (statistics.cpp)

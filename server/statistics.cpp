@@ -20,6 +20,8 @@ QString Outcome_word(const QString& outcome)
         return QStringLiteral("Won");
     if (outcome == QLatin1String("tied"))
         return QStringLiteral("Tied");
+    if (outcome == QLatin1String("unrated"))
+        return QStringLiteral("Unrated");
     return QStringLiteral("Lost");
 }
 
@@ -45,7 +47,10 @@ void Server::Handle_player_stats(Session* session, const protocol::Message& mess
                                      .arg(game.time_limit)
                                      .arg(game.shape)
                                      .arg(game.board_index + 1);
-        parts << QStringList{Outcome_word(game.outcome), QString::number(game.score),
+        // A game without a verdict has no score: no client's report stands for one.
+        const bool unrated = game.outcome == QLatin1String("unrated");
+        parts << QStringList{Outcome_word(game.outcome),
+                             unrated ? QStringLiteral("no verdict") : QString::number(game.score),
                              game.opponents.join(QStringLiteral(" and ")), settings,
                              game.ended.toString(QStringLiteral("yyyy-MM-dd hh:mm")) + QStringLiteral(" UTC")}
                      .join(QStringLiteral("><"));

@@ -7,9 +7,11 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <functional>
+
 namespace {
 
-constexpr int schema_version = 2;
+constexpr int schema_version = 3;
 
 // The tables of the first version; a new database gets them and then every upgrade.
 const char* const schema[] = {
@@ -54,6 +56,18 @@ const char* const upgrade_to_2[] = {
     "ALTER TABLE accounts ADD COLUMN name_key TEXT",
     "CREATE UNIQUE INDEX accounts_by_name_key ON accounts(name_key)",
 };
+
+// Version 3: a game is stored as it ends, with what the referee replays, and is
+// completed by its verdict; until then its seats are "pending" and count nowhere.
+const char* const upgrade_to_3[] = {
+    "ALTER TABLE games ADD COLUMN pending INTEGER NOT NULL DEFAULT 0",
+    "ALTER TABLE games ADD COLUMN server_game_id INTEGER NOT NULL DEFAULT 0",
+    "ALTER TABLE games ADD COLUMN replay TEXT NOT NULL DEFAULT ''",
+    "ALTER TABLE game_seats ADD COLUMN out_of_play INTEGER NOT NULL DEFAULT 0",
+    "CREATE INDEX games_pending ON games(pending) WHERE pending <> 0",
+};
+
+const QString pending_outcome = QStringLiteral("pending");
 
 QString Now_text()
 {
@@ -120,7 +134,10 @@ bool Storage::Create_schema(QString* error)
     if (version < 1)
         for (const char* statement : schema)
             statements << QString::fromLatin1(statement);
-    for (const char* statement : upgrade_to_2)
+    if (version < 2)
+        for (const char* statement : upgrade_to_2)
+            statements << QString::fromLatin1(statement);
+    for (const char* statement : upgrade_to_3)
         statements << QString::fromLatin1(statement);
     for (const QString& statement : statements) {
         if (!query.exec(statement)) {
@@ -129,7 +146,7 @@ bool Storage::Create_schema(QString* error)
             return false;
         }
     }
-    if (!Fill_name_keys(error)) {
+    if (version < 2 && !Fill_name_keys(error)) {
         db.rollback();
         return false;
     }
@@ -276,70 +293,156 @@ int Storage::Create_account(const QString& name, const QString& email, const Pas
     return -1;
 }
 
-bool Storage::Record_game(Finished_game& game)
+namespace {
+
+// Runs the statements of one transaction: each returns false (with `error` set)
+// on a refused write, and nothing of it is kept.
+bool Transaction(QSqlDatabase& db, const char* what, const std::function<bool(QString*)>& statements)
 {
-    QSqlDatabase db = QSqlDatabase::database(connection_name_);
     QString error;
-    auto run = [&error](QSqlQuery& query) {
-        if (query.exec())
-            return true;
-        error = query.lastError().text();
-        return false;
-    };
     if (!db.transaction()) {
-        qCritical("the database refused a finished game: %s", qPrintable(db.lastError().text()));
+        qCritical("the database refused %s: %s", what, qPrintable(db.lastError().text()));
         return false;
     }
-    QSqlQuery query(db);
-    query.prepare(QStringLiteral(
-        "INSERT INTO games (board_index, time_limit, shape, players, result, ended)"
-        " VALUES (?, ?, ?, ?, ?, ?)"));
-    query.addBindValue(game.board_index);
-    query.addBindValue(game.time_limit);
-    query.addBindValue(game.shape);
-    query.addBindValue(int(game.seats.size()));
-    query.addBindValue(game.result);
-    query.addBindValue(Now_text());
-    bool ok = run(query);
-    const QVariant game_id = query.lastInsertId();
-    for (int seat = 0; ok && seat < game.seats.size(); ++seat) {
-        Finished_seat& s = game.seats[seat];
-        // The change goes onto the rating the account has now: another game of the
-        // same player may have ended since this one began.
-        QSqlQuery rating(db);
-        rating.prepare(QStringLiteral("UPDATE accounts SET rating = rating + ? WHERE id = ?"));
-        rating.addBindValue(s.rating_change);
-        rating.addBindValue(s.account_id);
-        QSqlQuery after(db);
-        after.prepare(QStringLiteral("SELECT rating FROM accounts WHERE id = ?"));
-        after.addBindValue(s.account_id);
-        ok = run(rating) && run(after) && after.next();
-        if (!ok)
-            break;
-        s.rating_after = after.value(0).toInt();
-        QSqlQuery insert(db);
-        insert.prepare(QStringLiteral(
-            "INSERT INTO game_seats (game_id, seat, account_id, name, score, rating_before,"
-            " rating_after, outcome) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
-        insert.addBindValue(game_id);
-        insert.addBindValue(seat);
-        insert.addBindValue(s.account_id);
-        insert.addBindValue(s.name);
-        insert.addBindValue(s.score);
-        insert.addBindValue(s.rating_before);
-        insert.addBindValue(s.rating_after);
-        insert.addBindValue(s.outcome);
-        ok = run(insert);
-    }
+    bool ok = statements(&error);
     if (ok && !db.commit()) {
         ok = false;
         error = db.lastError().text();
     }
     if (!ok) {
-        qCritical("the database refused a finished game: %s", qPrintable(error));
+        qCritical("the database refused %s: %s", what, qPrintable(error));
         db.rollback();
     }
     return ok;
+}
+
+bool Run(QSqlQuery& query, QString* error)
+{
+    if (query.exec())
+        return true;
+    *error = query.lastError().text();
+    return false;
+}
+
+}  // namespace
+
+qint64 Storage::Record_ended_game(const Ended_game& game)
+{
+    QSqlDatabase db = QSqlDatabase::database(connection_name_);
+    qint64 record_id = 0;
+    const bool ok = Transaction(db, "an ended game", [&](QString* error) {
+        QSqlQuery query(db);
+        query.prepare(QStringLiteral(
+            "INSERT INTO games (board_index, time_limit, shape, players, result, ended, pending, server_game_id, replay)"
+            " VALUES (?, ?, ?, ?, '', ?, 1, ?, ?)"));
+        query.addBindValue(game.board_index);
+        query.addBindValue(game.time_limit);
+        query.addBindValue(game.shape);
+        query.addBindValue(int(game.seats.size()));
+        query.addBindValue(Now_text());
+        query.addBindValue(game.game_id);
+        query.addBindValue(game.replay.join(QLatin1Char('\n')));
+        if (!Run(query, error))
+            return false;
+        record_id = query.lastInsertId().toLongLong();
+        for (int seat = 0; seat < game.seats.size(); ++seat) {
+            const Ended_seat& s = game.seats[seat];
+            QSqlQuery insert(db);
+            insert.prepare(QStringLiteral(
+                "INSERT INTO game_seats (game_id, seat, account_id, name, score, rating_before,"
+                " rating_after, outcome, out_of_play) VALUES (?, ?, ?, ?, 0, ?, ?, ?, ?)"));
+            insert.addBindValue(record_id);
+            insert.addBindValue(seat);
+            insert.addBindValue(s.account_id);
+            insert.addBindValue(s.name);
+            insert.addBindValue(s.rating_before);
+            insert.addBindValue(s.rating_before);
+            insert.addBindValue(pending_outcome);
+            insert.addBindValue(s.out_of_play ? 1 : 0);
+            if (!Run(insert, error))
+                return false;
+        }
+        return true;
+    });
+    return ok ? record_id : 0;
+}
+
+bool Storage::Complete_game(qint64 record_id, Finished_game& game)
+{
+    QSqlDatabase db = QSqlDatabase::database(connection_name_);
+    return Transaction(db, "a finished game", [&](QString* error) {
+        QSqlQuery query(db);
+        query.prepare(QStringLiteral("UPDATE games SET result = ?, pending = 0 WHERE id = ? AND pending = 1"));
+        query.addBindValue(game.result);
+        query.addBindValue(record_id);
+        if (!Run(query, error))
+            return false;
+        if (query.numRowsAffected() != 1) {
+            *error = QStringLiteral("no game %1 awaits its verdict").arg(record_id);
+            return false;
+        }
+        for (int seat = 0; seat < game.seats.size(); ++seat) {
+            Finished_seat& s = game.seats[seat];
+            // The change goes onto the rating the account has now: another game of
+            // the same player may have ended since this one began.
+            QSqlQuery rating(db);
+            rating.prepare(QStringLiteral("UPDATE accounts SET rating = rating + ? WHERE id = ?"));
+            rating.addBindValue(s.rating_change);
+            rating.addBindValue(s.account_id);
+            QSqlQuery after(db);
+            after.prepare(QStringLiteral("SELECT rating FROM accounts WHERE id = ?"));
+            after.addBindValue(s.account_id);
+            if (!Run(rating, error) || !Run(after, error))
+                return false;
+            if (!after.next()) {
+                *error = QStringLiteral("no account %1").arg(s.account_id);
+                return false;
+            }
+            s.rating_after = after.value(0).toInt();
+            QSqlQuery update(db);
+            update.prepare(QStringLiteral(
+                "UPDATE game_seats SET score = ?, rating_after = ?, outcome = ? WHERE game_id = ? AND seat = ?"));
+            update.addBindValue(s.score);
+            update.addBindValue(s.rating_after);
+            update.addBindValue(s.outcome);
+            update.addBindValue(record_id);
+            update.addBindValue(seat);
+            if (!Run(update, error))
+                return false;
+        }
+        return true;
+    });
+}
+
+QList<Ended_game> Storage::Pending_games()
+{
+    QList<Ended_game> games;
+    QSqlDatabase db = QSqlDatabase::database(connection_name_);
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral(
+            "SELECT id, server_game_id, board_index, time_limit, shape, replay FROM games WHERE pending <> 0 ORDER BY id"))) {
+        qCritical("the database cannot list the games awaiting a verdict: %s", qPrintable(query.lastError().text()));
+        return games;
+    }
+    while (query.next()) {
+        Ended_game game;
+        game.record_id = query.value(0).toLongLong();
+        game.game_id = query.value(1).toInt();
+        game.board_index = query.value(2).toInt();
+        game.time_limit = query.value(3).toInt();
+        game.shape = query.value(4).toString();
+        game.replay = query.value(5).toString().split(QLatin1Char('\n'));
+        QSqlQuery seats(db);
+        seats.prepare(QStringLiteral(
+            "SELECT account_id, name, rating_before, out_of_play FROM game_seats WHERE game_id = ? ORDER BY seat"));
+        seats.addBindValue(game.record_id);
+        if (seats.exec())
+            while (seats.next())
+                game.seats << Ended_seat{seats.value(0).toInt(), seats.value(1).toString(), seats.value(2).toInt(),
+                                         seats.value(3).toInt() != 0};
+        games << game;
+    }
+    return games;
 }
 
 QList<Game_record> Storage::Recent_games(int account_id, int limit)
@@ -350,8 +453,9 @@ QList<Game_record> Storage::Recent_games(int account_id, int limit)
     query.prepare(QStringLiteral(
         "SELECT g.id, s.outcome, s.score, g.time_limit, g.shape, g.board_index, g.ended, s.seat"
         " FROM game_seats s JOIN games g ON g.id = s.game_id"
-        " WHERE s.account_id = ? ORDER BY g.id DESC LIMIT ?"));
+        " WHERE s.account_id = ? AND s.outcome <> ? ORDER BY g.id DESC LIMIT ?"));
     query.addBindValue(account_id);
+    query.addBindValue(pending_outcome);
     query.addBindValue(limit);
     if (!query.exec())
         return records;
@@ -380,8 +484,10 @@ Player_totals Storage::Totals(int account_id)
 {
     Player_totals totals;
     QSqlQuery query(QSqlDatabase::database(connection_name_));
-    query.prepare(QStringLiteral("SELECT outcome, COUNT(*) FROM game_seats WHERE account_id = ? GROUP BY outcome"));
+    query.prepare(QStringLiteral(
+        "SELECT outcome, COUNT(*) FROM game_seats WHERE account_id = ? AND outcome <> ? GROUP BY outcome"));
     query.addBindValue(account_id);
+    query.addBindValue(pending_outcome);
     if (!query.exec())
         return totals;
     while (query.next()) {
@@ -392,7 +498,7 @@ Player_totals Storage::Totals(int account_id)
             totals.won += count;
         else if (outcome == QLatin1String("tied"))
             totals.tied += count;
-        else
+        else if (outcome != QLatin1String("unrated"))
             totals.lost += count;
     }
     return totals;

@@ -1,5 +1,6 @@
-// The server's database: accounts, finished games with their seats, and client
-// error reports, in SQLite (WAL mode) through QtSql.
+// The server's database: accounts, finished games with their seats (stored as they
+// end, completed by their verdict), and client error reports, in SQLite (WAL mode)
+// through QtSql.
 // Assumption: every statement is prepared with bound values, and only the event
 // loop's thread uses this connection.
 #pragma once
@@ -7,6 +8,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -30,7 +32,7 @@ struct Finished_seat {
     int rating_before = 0;   // as the seat was taken
     int rating_change = 0;
     int rating_after = 0;    // the account's rating once the change is stored
-    QString outcome;  // "won", "lost" or "tied"
+    QString outcome;  // "won", "lost", "tied", or "unrated" for a game without a verdict
 };
 
 struct Finished_game {
@@ -39,6 +41,24 @@ struct Finished_game {
     QString shape;
     QString result;
     QList<Finished_seat> seats;
+};
+
+struct Ended_seat {
+    int account_id = 0;
+    QString name;
+    int rating_before = 0;  // as the seat was taken
+    bool out_of_play = false;  // resigned, timed out into resignation, or left before the end
+};
+
+// A game that has ended, as it is stored until its verdict completes it.
+struct Ended_game {
+    qint64 record_id = 0;  // its row in the database; 0 when it could not be stored
+    int game_id = 0;       // the id its players knew, for the log
+    int board_index = 0;
+    int time_limit = 0;
+    QString shape;
+    QList<Ended_seat> seats;
+    QStringList replay;  // what the referee replays: the description, then every move
 };
 
 struct Game_record {  // one player's view of a finished game
@@ -77,10 +97,15 @@ public:
     // The new account's id; 0 when the name or e-mail was taken meanwhile, -1 when
     // the database refused the write (logged).
     int Create_account(const QString& name, const QString& email, const Password_hash& password, int rating);
-    // Stores the game, adds every seat's rating change to its account and reads
-    // back the new rating into rating_after, in one transaction. A refused write
-    // is logged as an error and changes nothing.
-    bool Record_game(Finished_game& game);
+    // Stores a game as it ends, pending its verdict, in one transaction; returns
+    // its record id, 0 when the database refused it (logged as an error).
+    qint64 Record_ended_game(const Ended_game& game);
+    // Completes a pending game with its result, adds every seat's rating change to
+    // its account and reads back the new rating into rating_after, in one
+    // transaction. A refused write is logged as an error and changes nothing.
+    bool Complete_game(qint64 record_id, Finished_game& game);
+    // Every stored game that awaits its verdict, in the order they ended.
+    QList<Ended_game> Pending_games();
     QList<Game_record> Recent_games(int account_id, int limit);
     Player_totals Totals(int account_id);
     void Record_client_error(int account_id, const QString& report);

@@ -1,71 +1,75 @@
-// quorbel-referee BOARDS_FILE: reads a finished game from standard input as an
-// observer receives it (the "game_begin_observe" message, then one "player_move"
-// message per line), replays it with the client's engine and prints one line per
-// seat, "seat score". A game it cannot replay: a line on standard error and exit
-// status 1 (2 for a wrong command line).
-// Assumption: it runs as a child of the server, one game per process, so a replay
-// that crashes or hangs costs the server nothing but that game's verdict.
+// quorbel-referee BOARDS_FILE: a long-lived worker of the server. It reads finished
+// games from standard input, one after another, each as an observer receives it
+// (the "game_begin_observe" message, then one "player_move" message per line) and
+// closed by a line of its own, "end_of_game". For each it prints one line per seat,
+// "seat score", or one line "failed: <why>" for a game it cannot use at all, then
+// the line "end_of_verdict", and reads the next. It ends at the end of its input
+// (status 0), or at once with a line on standard error when the boards file cannot
+// be read (status 1; 2 for a wrong command line).
+// Assumption: the server feeds it one game at a time and waits for the answer, so a
+// replay that crashes or hangs costs the server nothing but that game's verdict.
 #include <QApplication>
-#include <QFile>
-#include <QTextStream>
 
 #include <cstdio>
+#include <iostream>
+#include <string>
 
-#include "frontend/renderarea.h"
 #include "observed_replay.h"
 
 namespace {
 
 // Far above the text of the longest game the server lets a game record.
-constexpr qint64 max_input_bytes = 16 * 1024 * 1024;
+constexpr qint64 max_game_bytes = 16 * 1024 * 1024;
 
-int Fail(const QString& why)
-{
-    fprintf(stderr, "quorbel-referee: %s\n", qUtf8Printable(why));
-    return 1;
-}
+const std::string end_of_game = "end_of_game";
 
 }  // namespace
 
 int main(int argc, char* argv[])
 {
-    // Headless whatever the environment says: the referee shows nothing.
+    // Headless whatever the environment says: the referee shows nothing, and the
+    // offscreen platform must not reach for a display to offer GL on.
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_QPA_OFFSCREEN_NO_GLX", "1");
     QApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() != 2) {
-        fprintf(stderr, "usage: quorbel-referee BOARDS_FILE < game\n");
+        fprintf(stderr, "usage: quorbel-referee BOARDS_FILE < games\n");
         return 2;
     }
+    const QString boards_problem = Boards_file_problem(arguments[1]);
+    if (!boards_problem.isEmpty()) {
+        fprintf(stderr, "quorbel-referee: %s\n", qUtf8Printable(boards_problem));
+        return 1;
+    }
 
-    QFile input;
-    if (!input.open(stdin, QIODevice::ReadOnly))
-        return Fail(QStringLiteral("cannot read standard input"));
-    const QByteArray text = input.read(max_input_bytes + 1);
-    if (text.size() > max_input_bytes)
-        return Fail(QStringLiteral("the game is longer than %1 bytes").arg(max_input_bytes));
-    QStringList lines = QString::fromUtf8(text).split(QLatin1Char('\n'));
-    while (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-
-    RenderArea area(nullptr, RenderArea::Connection_steps::skip);
-    // No window shows a box: a boards file it cannot read is a failed replay.
-    QString boards_problem;
-    area.report_warning = [&boards_problem](QWidget*, const QString&, const QString& text) {
-        boards_problem = text;
-    };
-    area.boards_file_name = arguments[1];
-    area.Load_boards();
-    if (!boards_problem.isEmpty())
-        return Fail(boards_problem.simplified());
-    // A name the server never gives a player: the observer holds no seat.
-    area.player_name.clear();
-
-    const Replay_verdict verdict = Replay_observed_game(area, lines);
-    if (!verdict.failure.isEmpty())
-        return Fail(verdict.failure);
-    QTextStream out(stdout);
-    for (int seat = 0; seat < verdict.scores.size(); ++seat)
-        out << seat << ' ' << verdict.scores[seat] << '\n';
+    std::ios::sync_with_stdio(false);
+    QStringList game;
+    qint64 game_bytes = 0;
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        if (line != end_of_game) {
+            game_bytes += qint64(line.size()) + 1;
+            if (game_bytes <= max_game_bytes)
+                game << QString::fromStdString(line);
+            continue;
+        }
+        const Replay_verdict verdict =
+            game_bytes > max_game_bytes
+                ? Replay_verdict{{}, QStringLiteral("the game is longer than %1 bytes").arg(max_game_bytes)}
+                : Judge_observed_game(arguments[1], game);
+        game.clear();
+        game_bytes = 0;
+        if (!verdict.failure.isEmpty()) {
+            fprintf(stderr, "quorbel-referee: %s\n", qUtf8Printable(verdict.failure));
+            // One line: the reason must not read as further answers.
+            printf("failed: %s\n", qUtf8Printable(verdict.failure.simplified()));
+        } else {
+            for (int seat = 0; seat < verdict.scores.size(); ++seat)
+                printf("%d %d\n", seat, verdict.scores[seat]);
+        }
+        printf("end_of_verdict\n");
+        fflush(stdout);
+    }
     return 0;
 }

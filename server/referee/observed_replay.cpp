@@ -3,26 +3,23 @@
 // client reached. Only the checks around it are the referee's own.
 #include "observed_replay.h"
 
+#include <QCoreApplication>
+
 #include "frontend/renderarea.h"
 
 namespace {
 
-// What a move the client takes changes: a recorded move, the end of the game, or,
-// for an unplayable piece move, the seat to move or that seat's pass mark. The one
-// such move that changes none of them (the only seat still in play, not passed,
-// sends a piece that cannot go down) comes from no honest client, and counts as a
-// move the client ignores.
-QList<int> Turn_state(const RenderArea& area)
-{
-    QList<int> state{int(area.moves.size()), area.player_to_move, area.game_state};
-    for (int seat = 0; seat < 3; ++seat)
-        state << area.passed[seat] << area.passed_all[seat] << area.resigned[seat];
-    return state;
-}
-
 Replay_verdict Failure(const QString& why)
 {
     return Replay_verdict{{}, why};
+}
+
+// `problem` receives what the widget would have shown in a box: no window shows one.
+void Load_boards_file(RenderArea& area, const QString& boards_file, QString* problem)
+{
+    area.report_warning = [problem](QWidget*, const QString&, const QString& text) { *problem = text; };
+    area.boards_file_name = boards_file;
+    area.Load_boards();
 }
 
 }  // namespace
@@ -36,15 +33,11 @@ Replay_verdict Replay_observed_game(RenderArea& area, const QStringList& lines)
         return Failure(QStringLiteral("the description names no game of this boards file: ") + lines[0]);
 
     for (int i = 1; i < lines.size(); ++i) {
-        const QString& line = lines[i];
-        if (!line.startsWith(QLatin1String("player_move::")))
-            return Failure(QStringLiteral("line %1 is no move: %2").arg(i + 1).arg(line));
-        if (area.game_state != GAME_OBSERVING)
-            return Failure(QStringLiteral("line %1 comes after the end of the game: %2").arg(i + 1).arg(line));
-        const QList<int> before = Turn_state(area);
-        area.Handle_server_message(line);
-        if (Turn_state(area) == before)
-            return Failure(QStringLiteral("line %1 is a move the client ignores: %2").arg(i + 1).arg(line));
+        if (!lines[i].startsWith(QLatin1String("player_move::")))
+            return Failure(QStringLiteral("line %1 is no move: %2").arg(i + 1).arg(lines[i]));
+        // Whatever the client makes of it, a move it ignores included: the verdict
+        // follows the moves as every observer saw them.
+        area.Handle_server_message(lines[i]);
     }
     if (area.game_state != GAME_FINISHED)
         return Failure(QStringLiteral("the moves do not end the game"));
@@ -53,4 +46,30 @@ Replay_verdict Replay_observed_game(RenderArea& area, const QStringList& lines)
     for (int seat = 0; seat < area.player_count; ++seat)
         verdict.scores << area.scores[seat];
     return verdict;
+}
+
+Replay_verdict Judge_observed_game(const QString& boards_file, const QStringList& lines)
+{
+    Replay_verdict verdict;
+    {
+        RenderArea area(nullptr, RenderArea::Connection_steps::skip);
+        QString boards_problem;
+        Load_boards_file(area, boards_file, &boards_problem);
+        // A name the server never gives a player: the observer holds no seat.
+        area.player_name.clear();
+        verdict = boards_problem.isEmpty() ? Replay_observed_game(area, lines)
+                                           : Failure(boards_problem.simplified());
+    }
+    // No event loop runs here: what the replay left for later goes now, so that a
+    // worker's memory stays that of one game.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return verdict;
+}
+
+QString Boards_file_problem(const QString& boards_file)
+{
+    RenderArea area(nullptr, RenderArea::Connection_steps::skip);
+    QString problem;
+    Load_boards_file(area, boards_file, &problem);
+    return problem.simplified();
 }

@@ -303,7 +303,8 @@ inline bool Captured_anything(const RenderArea& area)
     return false;
 }
 
-// The server's database, read while the server runs (WAL mode allows it).
+// The server's database, read while the server runs (WAL mode allows it). Only
+// games with their verdict count: an ended game is stored at once, pending it.
 class Database {
 public:
     explicit Database(const QString& file)
@@ -331,7 +332,7 @@ public:
     {
         QSqlQuery query(QSqlDatabase::database(name_));
         query.prepare(QStringLiteral("SELECT rating_before, rating_after FROM game_seats WHERE name = ? "
-                                     "ORDER BY game_id DESC LIMIT 1"));
+                                     "AND outcome <> 'pending' ORDER BY game_id DESC LIMIT 1"));
         query.addBindValue(name);
         if (!query.exec() || !query.next())
             return QString();
@@ -340,15 +341,17 @@ public:
     QString Last_result() const
     {
         QSqlQuery query(QSqlDatabase::database(name_));
-        return query.exec(QStringLiteral("SELECT result FROM games ORDER BY id DESC LIMIT 1")) && query.next()
+        return query.exec(QStringLiteral("SELECT result FROM games WHERE pending = 0 ORDER BY id DESC LIMIT 1"))
+                       && query.next()
                    ? query.value(0).toString()
                    : QString();
     }
     int Games() const
     {
         QSqlQuery query(QSqlDatabase::database(name_));
-        return query.exec(QStringLiteral("SELECT COUNT(*) FROM games")) && query.next() ? query.value(0).toInt()
-                                                                                        : -1;
+        return query.exec(QStringLiteral("SELECT COUNT(*) FROM games WHERE pending = 0")) && query.next()
+                   ? query.value(0).toInt()
+                   : -1;
     }
 
 private:

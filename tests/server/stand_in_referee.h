@@ -1,20 +1,24 @@
 // Test fixture: stand-ins for quorbel-referee, named with the server's --referee.
-// A scripted one answers with whatever verdict the test has written last, so a test
-// of ratings or statistics chooses the scores, and can be held so that a test acts
-// while a verdict is awaited; broken ones fail in each way a real
-// referee could (missing, non-zero exit, a crash, nonsense, a hang).
-// Assumption: the server runs the referee in the referee's own directory and waits
-// for its exit; a shell script stands for it as well as the real program.
+// Each is a worker as the real one is: it reads games one after another, each up to
+// its "end_of_game" line, and answers each with whatever verdict the test has
+// written last (then "end_of_verdict"), so a test of ratings or statistics chooses
+// the scores; it can be held so that a test acts while a verdict is awaited. Broken
+// ones fail in each way a real referee could (missing, non-zero exit, a crash,
+// nonsense, a hang).
+// Assumption: the server runs the referee in the referee's own directory; a shell
+// script stands for it as well as the real program.
 #pragma once
 
+#include <QDir>
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
 
 class Stand_in_referee {
 public:
-    // A script that reads the game and prints `body`'s output; empty names a
-    // program that does not exist.
+    // A worker script that runs `body` for every game it reads; empty names a
+    // program that does not exist. While a game is judged, the file "judging"
+    // holds the worker's process id.
     explicit Stand_in_referee(const QString& body = QStringLiteral("while [ -e hold ]; do sleep 0.01; done\ncat verdict"))
     {
         if (body.isEmpty()) {
@@ -25,18 +29,27 @@ public:
         QFile script(program_);
         if (!script.open(QIODevice::WriteOnly))
             return;
-        script.write("#!/bin/sh\ncat > /dev/null\n" + body.toUtf8() + '\n');
+        script.write("#!/bin/sh\n"
+                     "while IFS= read -r line; do\n"
+                     "[ \"$line\" = end_of_game ] || continue\n"
+                     "echo $$ > judging\n"
+                     + body.toUtf8() + "\n"
+                     "rm -f judging\n"
+                     "echo end_of_verdict\n"
+                     "done\n");
         script.close();
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
     // The server's arguments that make it use this stand-in.
     QStringList Arguments() const { return {QStringLiteral("--referee"), program_}; }
+    // A file of the stand-in's directory, where its script works.
+    QString File(const QString& name) const { return directory_.filePath(name); }
 
     // The verdict of the next replays: one score per seat, in seat order.
     bool Decide(const QList<int>& scores) const
     {
-        QFile verdict(directory_.filePath(QStringLiteral("verdict")));
+        QFile verdict(File(QStringLiteral("verdict")));
         if (!verdict.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return false;
         for (int seat = 0; seat < scores.size(); ++seat)
@@ -48,10 +61,12 @@ public:
     // limit for a replay).
     bool Hold() const
     {
-        QFile hold(directory_.filePath(QStringLiteral("hold")));
+        QFile hold(File(QStringLiteral("hold")));
         return hold.open(QIODevice::WriteOnly);
     }
-    bool Release() const { return QFile::remove(directory_.filePath(QStringLiteral("hold"))); }
+    bool Release() const { return QFile::remove(File(QStringLiteral("hold"))); }
+    // Whether a game is being judged now.
+    bool Judging() const { return QFile::exists(File(QStringLiteral("judging"))); }
 
 private:
     QTemporaryDir directory_;

@@ -158,9 +158,10 @@ private slots:
         QVERIFY(bob.Sync());
         QVERIFY(eve.Sync());
         QVERIFY(outsider.Sync());
-        QCOMPARE(bob.Has(QStringLiteral("game_aborted")), aborted);
-        QCOMPARE(eve.Has(QStringLiteral("game_aborted")), aborted);
-        QVERIFY(!ann.Has(QStringLiteral("game_aborted")));
+        // Every player, the one who aborted included (its client waits for this to
+        // end the game), and every observer.
+        for (Protocol_client* told : {&ann, &bob, &eve})
+            QCOMPARE(told->Has(QStringLiteral("game_aborted")), aborted);
         QCOMPARE(outsider.Has(QStringLiteral("active_game_remove")), aborted);
         if (aborted) {
             // Unrated: no game is recorded.

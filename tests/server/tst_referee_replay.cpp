@@ -2,7 +2,8 @@
 // clients (the online fixtures) and recorded as an observer receives them, then
 // replayed by the referee, whose scores must be the ones every client reached:
 // two and three players, captures, passes, a move forced by the server's clock, a
-// player who leaves, an unplayable move. And the inputs it must refuse.
+// player who leaves, an unplayable move. Moves a client ignores, the only inputs it
+// must refuse, and a worker that judges one game after another.
 #include <QtTest>
 
 #include <QProcess>
@@ -20,18 +21,20 @@ const QString boards_file = QStringLiteral(QUORBEL_SOURCE_DIR "/boards.txt");
 
 struct Referee_run {
     int status = -1;  // -1: did not run to an exit
-    QString output;
+    QStringList answers;  // one per game: its lines before "end_of_verdict"
     QString errors;
 };
 
-Referee_run Run_referee(const QStringList& lines, const QStringList& arguments = {boards_file})
+// Runs one referee worker on these games, each followed by the line that ends it.
+Referee_run Run_referee(const QList<QStringList>& games, const QStringList& arguments = {boards_file})
 {
     QProcess referee;
     referee.start(referee_program, arguments);
     Referee_run run;
     if (!referee.waitForStarted(10000))
         return run;
-    referee.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    for (const QStringList& lines : games)
+        referee.write((lines.join(QLatin1Char('\n')) + QStringLiteral("\nend_of_game\n")).toUtf8());
     referee.closeWriteChannel();
     if (!referee.waitForFinished(30000)) {
         referee.kill();
@@ -39,10 +42,14 @@ Referee_run Run_referee(const QStringList& lines, const QStringList& arguments =
         return run;
     }
     run.status = referee.exitStatus() == QProcess::NormalExit ? referee.exitCode() : -1;
-    run.output = QString::fromUtf8(referee.readAllStandardOutput());
+    run.answers = QString::fromUtf8(referee.readAllStandardOutput()).split(QStringLiteral("end_of_verdict\n"));
+    if (run.answers.last().isEmpty())
+        run.answers.removeLast();  // what follows the last answer
     run.errors = QString::fromUtf8(referee.readAllStandardError());
     return run;
 }
+
+Referee_run Run_referee(const QStringList& game) { return Run_referee(QList<QStringList>{game}); }
 
 // The "seat score" lines a referee prints for these scores.
 QString Score_lines(const RenderArea& area)
@@ -74,6 +81,9 @@ private slots:
     void the_referee_scores_as_the_clients_did();
     void a_game_it_cannot_use_is_refused_data();
     void a_game_it_cannot_use_is_refused();
+    void every_move_is_handled_as_an_observer_does_data();
+    void every_move_is_handled_as_an_observer_does();
+    void a_worker_judges_game_after_game();
     void a_boards_file_it_cannot_read_is_refused();
     void the_replays_board_widget_is_built_without_a_connection();
 };
@@ -176,8 +186,9 @@ void Referee_replay_test::the_referee_scores_as_the_clients_did()
 
     const Referee_run run = Run_referee(game);
     QVERIFY2(run.status == 0, qPrintable(run.errors));
+    QCOMPARE(run.answers.size(), 1);
     for (RenderArea* client : clients)
-        QCOMPARE(run.output, Score_lines(*client));
+        QCOMPARE(run.answers[0], Score_lines(*client));
     server.Stop();
 }
 
@@ -196,14 +207,11 @@ void Referee_replay_test::a_game_it_cannot_use_is_refused_data()
                                   << "the description names no game";
     QTest::newRow("another message among the moves")
         << QStringList{begin, "chat_message::ann: hi", "player_move::5=resign,0,"} << "line 2 is no move";
-    QTest::newRow("a move of the seat not to move")
-        << QStringList{begin, "player_move::5=pass,1,", "player_move::5=pass,0,"}
-        << "line 2 is a move the client ignores";
-    QTest::newRow("a move after the end")
-        << QStringList{begin, "player_move::5=resign,0,", "player_move::5=pass,1,"}
-        << "line 3 comes after the end of the game";
     QTest::newRow("moves that do not end the game") << QStringList{begin, "player_move::5=pass,0,"}
                                                     << "the moves do not end the game";
+    QTest::newRow("a move the client ignores, and no end")
+        << QStringList{begin, "player_move::5=pass,1,", "player_move::5=pass,0,"}
+        << "the moves do not end the game";
 }
 
 void Referee_replay_test::a_game_it_cannot_use_is_refused()
@@ -211,17 +219,75 @@ void Referee_replay_test::a_game_it_cannot_use_is_refused()
     QFETCH(QStringList, lines);
     QFETCH(QString, error);
     const Referee_run run = Run_referee(lines);
-    QCOMPARE(run.status, 1);
-    QVERIFY(run.output.isEmpty());
+    // One answer of one line, and the worker goes on to the end of its input.
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.answers.size(), 1);
+    QVERIFY2(run.answers[0].startsWith(QStringLiteral("failed: ") + error), qPrintable(run.answers[0]));
+    QCOMPARE(run.answers[0].count(QLatin1Char('\n')), 1);
     QVERIFY2(run.errors.contains(error), qPrintable(run.errors));
+}
+
+void Referee_replay_test::every_move_is_handled_as_an_observer_does_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QString>("scores");
+    const QString begin = QStringLiteral("game_begin_observe::5,0,60,Hex,0,,2,ann,1500,bob,1500");
+    QTest::newRow("a move of the seat not to move is ignored")
+        << QStringList{begin, "player_move::5=pass,1,", "player_move::5=pass,0,", "player_move::5=pass,1,"}
+        << "0 0\n1 0\n";
+    QTest::newRow("a move after the end is ignored")
+        << QStringList{begin, "player_move::5=pass,0,", "player_move::5=pass,1,", "player_move::5=pass,0,"}
+        << "0 0\n1 0\n";
+    // No client can play piece 999999: the turn of the one seat still in play ends
+    // and comes back to it, as on every client.
+    QTest::newRow("a piece no client has, from the only seat in play")
+        << QStringList{begin, "player_move::5=piece,0,999999,0,0,0", "player_move::5=pass_all,1,",
+                       "player_move::5=piece,0,999999,0,0,0", "player_move::5=pass,0,"}
+        << "0 0\n1 0\n";
+    QTest::newRow("a move of another game is ignored")
+        << QStringList{begin, "player_move::6=pass,0,", "player_move::5=pass,0,", "player_move::5=pass,1,"}
+        << "0 0\n1 0\n";
+}
+
+void Referee_replay_test::every_move_is_handled_as_an_observer_does()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QString, scores);
+    const Referee_run run = Run_referee(lines);
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.answers, QStringList{scores});
+}
+
+void Referee_replay_test::a_worker_judges_game_after_game()
+{
+    // The same game before and after others, one of them refused: every answer is
+    // the one a fresh referee gives it.
+    const QString begin = QStringLiteral("game_begin_observe::5,0,60,Hex,0,,2,ann,1500,bob,1500");
+    const QStringList game{begin, "player_move::5=pass,0,", "player_move::5=pass,1,"};
+    const QStringList other{QStringLiteral("game_begin_observe::7,0,60,Quad,1,,3,a,1,b,1,c,1"),
+                            "player_move::7=resign,0,", "player_move::7=pass,1,", "player_move::7=pass,2,"};
+    const Referee_run alone = Run_referee(game);
+    QCOMPARE(alone.answers.size(), 1);
+    const Referee_run other_alone = Run_referee(other);
+    QCOMPARE(other_alone.answers.size(), 1);
+    QVERIFY(!other_alone.answers[0].startsWith(QLatin1String("failed")));
+    const Referee_run run = Run_referee(QList<QStringList>{game, other, {"nothing"}, game, other});
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.answers.size(), 5);
+    QCOMPARE(run.answers[0], alone.answers[0]);
+    QCOMPARE(run.answers[1], other_alone.answers[0]);
+    QVERIFY(run.answers[2].startsWith(QLatin1String("failed: the first line is no game description")));
+    QCOMPARE(run.answers[3], alone.answers[0]);
+    QCOMPARE(run.answers[4], other_alone.answers[0]);
 }
 
 void Referee_replay_test::a_boards_file_it_cannot_read_is_refused()
 {
-    const Referee_run run = Run_referee({QStringLiteral("game_begin_observe::5,0,60,Hex,0,,2,ann,1500,bob,1500"),
-                                         QStringLiteral("player_move::5=resign,0,")},
+    const Referee_run run = Run_referee(QList<QStringList>{{QStringLiteral("game_begin_observe::5,0,60,Hex,0,,2,ann,1500,bob,1500"),
+                                                            QStringLiteral("player_move::5=resign,0,")}},
                                         {QStringLiteral("/nonexistent/boards.txt")});
     QCOMPARE(run.status, 1);
+    QVERIFY(run.answers.isEmpty());
     QVERIFY2(run.errors.contains("/nonexistent/boards.txt"), qPrintable(run.errors));
 }
 

@@ -43,6 +43,9 @@ private slots:
     void without_a_verdict_the_game_is_unrated_data();
     void without_a_verdict_the_game_is_unrated();
     void no_more_replays_run_at_once_than_there_are_cores();
+    void a_worker_that_fails_costs_only_its_game_data();
+    void a_worker_that_fails_costs_only_its_game();
+    void a_piece_no_client_has_from_the_only_seat_in_play_keeps_the_verdict();
 
 private:
     int accounts_ = 0;
@@ -129,15 +132,20 @@ void Referee_verdict_test::without_a_verdict_the_game_is_unrated()
     bob.Send(QStringLiteral("player_score::%1,3").arg(id));
     bob.Send(Move(id, QStringLiteral("pass,1,")));
 
-    // The players are still told: their own scores, their old ratings.
-    QCOMPARE(ann.Take(QStringLiteral("game_over")), QStringLiteral("%1,7,7,1600,1600").arg(id));
-    QCOMPARE(bob.Take(QStringLiteral("game_over")), QStringLiteral("%1,3,7,1600,1600").arg(id));
+    // The players are still told, with their old ratings; no one's report about
+    // itself stands for a score: their clients show their own.
+    QCOMPARE(ann.Take(QStringLiteral("game_over")), QStringLiteral("%1,,,1600,1600").arg(id));
+    QCOMPARE(bob.Take(QStringLiteral("game_over")), QStringLiteral("%1,,,1600,1600").arg(id));
     const QByteArray log = server.Log();
     QVERIFY(log.contains(QStringLiteral("game %1: no verdict").arg(id).toUtf8()));
     QVERIFY2(log.contains(logged.toUtf8()), log.constData());
-    // Stored, unrated; the server goes on serving.
-    QCOMPARE(Summary(ann, ann.Id()), QStringLiteral("Games 1, won 1, lost 0, tied 0, rating 1600"));
-    QCOMPARE(Summary(bob, bob.Id()), QStringLiteral("Games 1, won 0, lost 1, tied 0, rating 1600"));
+    // The reports stay in the log, and only there.
+    QVERIFY(log.contains("the clients reported the scores 7, 3"));
+    // Stored, unrated and without a winner; the server goes on serving.
+    QCOMPARE(Summary(ann, ann.Id()), QStringLiteral("Games 1, won 0, lost 0, tied 0, rating 1600"));
+    QCOMPARE(Summary(bob, bob.Id()), QStringLiteral("Games 1, won 0, lost 0, tied 0, rating 1600"));
+    ann.Send(QStringLiteral("player_stats::%1,0").arg(ann.Id()));
+    QVERIFY(ann.Take(QStringLiteral("player_stats")).startsWith(QStringLiteral("Unrated><no verdict><")));
     QVERIFY(server.Running());
     QCOMPARE(server.Stop(), 0);
 }
@@ -145,9 +153,10 @@ void Referee_verdict_test::without_a_verdict_the_game_is_unrated()
 void Referee_verdict_test::no_more_replays_run_at_once_than_there_are_cores()
 {
     const int cores = qMax(1, QThread::idealThreadCount());
-    // Each replay notes how many run while it starts, and takes a while.
+    // Each replay notes its worker and how many run while it starts, and takes a while.
     const Stand_in_referee stand_in(
-        "mkdir -p running; touch running/$$; ls running | wc -l >> starts; sleep 0.3; rm running/$$; cat verdict");
+        "mkdir -p running; touch running/$$; echo $$ $(ls running | wc -l) >> starts; sleep 0.3; rm running/$$;"
+        " cat verdict");
     QVERIFY(stand_in.Decide({0, 0}));
     Server_process server;
     QVERIFY(server.Start(stand_in.Arguments()));
@@ -170,11 +179,95 @@ void Referee_verdict_test::no_more_replays_run_at_once_than_there_are_cores()
         QVERIFY(clients[2 * size_t(game) + 1]->Next(QStringLiteral("game_over"), nullptr, 30000));
     QFile starts(QFileInfo(stand_in.Arguments()[1]).dir().filePath(QStringLiteral("starts")));
     QVERIFY(starts.open(QIODevice::ReadOnly));
-    const QList<QByteArray> counts = starts.readAll().trimmed().split('\n');
-    QCOMPARE(counts.size(), games);
-    for (const QByteArray& count : counts)
-        QVERIFY2(count.trimmed().toInt() <= cores, count.constData());
+    const QList<QByteArray> starts_seen = starts.readAll().trimmed().split('\n');
+    QCOMPARE(starts_seen.size(), games);
+    QSet<QByteArray> workers;
+    for (const QByteArray& start : starts_seen) {
+        workers.insert(start.split(' ').value(0));
+        QVERIFY2(start.split(' ').value(1).toInt() <= cores, start.constData());
+    }
+    // The workers are kept: no more processes judged them than there are cores.
+    QVERIFY2(workers.size() <= cores, qPrintable(QString::number(workers.size())));
     QVERIFY(server.Log().contains("its replay is queued"));
+    QCOMPARE(server.Stop(), 0);
+}
+
+void Referee_verdict_test::a_worker_that_fails_costs_only_its_game_data()
+{
+    // The stand-in's first game (over all its workers) fails in this way; every
+    // later one gets its verdict.
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("it crashes") << "kill -SEGV $$" << "the referee crashed";
+    QTest::newRow("it hangs") << "exec sleep 20" << "ran past 1000 ms";
+    QTest::newRow("it answers nonsense") << "echo 'zero 12'" << "not one score per seat";
+    QTest::newRow("it exits") << "exit 3" << "exited with status 3";
+}
+
+void Referee_verdict_test::a_worker_that_fails_costs_only_its_game()
+{
+    QFETCH(QString, failure);
+    QFETCH(QString, logged);
+    const Stand_in_referee stand_in("if mkdir failed-once 2>/dev/null; then " + failure + "; fi\n"
+                                    "while [ -e hold ]; do sleep 0.01; done; cat verdict");
+    QVERIFY(stand_in.Decide({12, 0}));
+    Server_process server;
+    QVERIFY(server.Start(stand_in.Arguments() + QStringList{"--referee-time-limit", "1"}));
+    // Two games end together: one worker fails on the first, the other judges the second.
+    Protocol_client ann, bob, cid, dan;
+    QVERIFY(Log_in({&ann, &bob}, server.Port(), &accounts_));
+    const int first = Start_game({&ann, &bob});
+    QVERIFY(Log_in({&cid, &dan}, server.Port(), &accounts_));
+    const int second = Start_game({&cid, &dan});
+    QVERIFY(first > 0 && second > 0);
+    ann.Send(Move(first, QStringLiteral("resign,0,")));
+    cid.Send(Move(second, QStringLiteral("resign,0,")));
+    // Both are rated: the failed game was judged once more, by a fresh worker.
+    QCOMPARE(bob.Take(QStringLiteral("game_over"), 20000), QStringLiteral("%1,0,0,1600,1616").arg(first));
+    QCOMPARE(dan.Take(QStringLiteral("game_over"), 20000), QStringLiteral("%1,0,0,1600,1616").arg(second));
+    const QByteArray log = server.Log();
+    QCOMPARE(log.count("the referee failed ("), 1);
+    QVERIFY2(log.contains(logged.toUtf8()), log.constData());
+    QVERIFY(log.contains("a fresh one judges it once more"));
+    QVERIFY(!log.contains("no verdict"));
+    QCOMPARE(server.Stop(), 0);
+}
+
+void Referee_verdict_test::a_piece_no_client_has_from_the_only_seat_in_play_keeps_the_verdict()
+{
+    Server_process server;
+    QVERIFY(server.Start());  // the real referee
+    Protocol_client ann, bob;
+    QVERIFY(Log_in({&ann, &bob}, server.Port(), &accounts_));
+    const int id = Start_game({&ann, &bob});
+    QVERIFY(id > 0);
+    // Ann places a real piece, so that she leads.
+    RenderArea area(nullptr, RenderArea::Connection_steps::skip);
+    area.boards_file_name = QStringLiteral(QUORBEL_SOURCE_DIR "/boards.txt");
+    area.Load_boards();
+    area.Set_board(1);
+    area.player_count = 2;
+    QVERIFY(area.Generate_tiling_and_player_pieces(false));
+    area.game_id = id;
+    QRandomGenerator random(5);
+    PlayerMove* move = game_fixture::Random_move(area, random, 0);
+    QCOMPARE(move->Kind(), MOVE_PIECE);
+    const QString placed = area.Get_player_move_as_string(move);
+    area.Game_make_next_move(move, true, false);
+    ann.Send(placed);
+    QVERIFY(bob.Next(QStringLiteral("player_move")));
+    // Bob passes for the rest of the game; Ann, the only seat in play, sends a piece
+    // no client has, which ends her turn on every client, and then passes.
+    bob.Send(Move(id, QStringLiteral("pass_all,1,")));
+    QVERIFY(ann.Next(QStringLiteral("player_move")));
+    ann.Send(Move(id, QStringLiteral("piece,0,999999,0,0,0")));
+    QVERIFY(bob.Next(QStringLiteral("player_move")));
+    ann.Send(Move(id, QStringLiteral("pass,0,")));
+    const QStringList over = protocol::Fields(ann.Take(QStringLiteral("game_over")));
+    QCOMPARE(over.value(4), QStringLiteral("1616"));  // rated: she won
+    QVERIFY(over.value(1).toInt() > 0);
+    QCOMPARE(protocol::Fields(bob.Take(QStringLiteral("game_over"))).value(4), QStringLiteral("1584"));
+    QVERIFY(!server.Log().contains("no verdict"));
     QCOMPARE(server.Stop(), 0);
 }
 
