@@ -9,6 +9,7 @@
 
 #include "client/server_number.h"
 #include "frontend/mainwindow.h"
+#include "frontend/server_text.h"
 #include "protocol/message.h"
 
 #include <limits>
@@ -29,7 +30,7 @@ const QString game_info_2 = QStringLiteral("game_info_message_type2");
 
 void Show_message(RenderArea& area, const Received& message)
 {
-    area.report_information(&area, area.app_title, message.arguments);
+    area.report_information(&area, area.app_title, Shown_server_text(message.arguments));
 }
 
 void Answer_keep_alive(RenderArea& area, const Received&)
@@ -72,9 +73,10 @@ void Login_result(RenderArea& area, const Received& message, bool registration)
                                              + area.player_name);
         if (registration)
             area.Append_console_message(login_message, QStringLiteral("Registration of player ")
-                                                           + area.player_name
+                                                           + Shown_server_text(area.player_name)
                                                            + QStringLiteral(" was successful."));
-        area.Append_console_message(login_message, QStringLiteral("Player ") + area.player_name
+        area.Append_console_message(login_message, QStringLiteral("Player ")
+                                                       + Shown_server_text(area.player_name)
                                                        + QStringLiteral(" is logged in."));
         area.credentials_valid = true;
         return;
@@ -258,7 +260,7 @@ void Accept_game_answer(RenderArea& area, const Received& message)
 {
     if (message.fields.size() < 2 || message.fields[1] == QLatin1String("NO_MESSAGE"))
         return;
-    area.Append_console_message(game_info, message.fields[1]);
+    area.Append_console_message(game_info, Shown_server_text(message.fields[1]));
 }
 
 void Game_begins(RenderArea& area, const Received& message)
@@ -317,7 +319,7 @@ void Game_over(RenderArea& area, const Received& message)
 
 void Clock_expired(RenderArea& area, const Received& message)
 {
-    area.Append_console_message(game_info, message.arguments);
+    area.Append_console_message(game_info, Shown_server_text(message.arguments));
 }
 
 void Game_aborted(RenderArea& area, const Received& message)
@@ -339,7 +341,7 @@ void Game_aborted(RenderArea& area, const Received& message)
 
 void Chat_received(RenderArea& area, const Received& message)
 {
-    area.Append_console_message(QStringLiteral("chat_message"), message.arguments);
+    area.Append_console_message(QStringLiteral("chat_message"), Shown_server_text(message.arguments));
 }
 
 void Statistics_received(RenderArea& area, const Received& message)

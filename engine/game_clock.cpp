@@ -6,6 +6,7 @@
 // limits under one hour, and a seat that has used 61 minutes counts as 1 minute.
 #include "engine/player_move.h"
 #include "frontend/renderarea.h"
+#include "frontend/server_text.h"
 
 #include <QTimer>
 
@@ -90,7 +91,7 @@ void RenderArea::Timer_game()
         Write_to_server(QStringLiteral("clock_expired::%1,%2").arg(game_id).arg(name));
     } else {
         Append_console_message(QStringLiteral("game_info_message"),
-                               QStringLiteral("The clock expired for ") + name);
+                               QStringLiteral("The clock expired for ") + Shown_server_text(name));
     }
 
     // With three players the game can go on without the seat; with two it cannot.
