@@ -1,12 +1,16 @@
 // The login and seek dialogs: the login form's fields and buttons, the seek
-// form's board list per board type, and the remembered values it shows.
+// form's board list per board type, and the remembered values it shows; and the
+// modal boxes, which show their text as plain text.
 #include <QtTest>
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
+#include <QTimer>
 
 #include "frontend/login_register_dialog.h"
 #include "frontend/renderarea.h"
@@ -55,6 +59,8 @@ private slots:
     void time_limit_shows_whole_minutes_data();
     void time_limit_shows_whole_minutes();
     void remembered_rows_out_of_range_select_nothing();
+    void boxes_show_their_text_as_plain_text_data();
+    void boxes_show_their_text_as_plain_text();
 
 private:
     QString source_dir;
@@ -223,6 +229,60 @@ void TestDialogs::remembered_rows_out_of_range_select_nothing()
     area.seek_dialog->Set_last_used_values();
     QCOMPARE(area.seek_dialog->board_combobox->count(), 1);
     QCOMPARE(area.seek_dialog->board_combobox->currentIndex(), -1);
+}
+
+
+void TestDialogs::boxes_show_their_text_as_plain_text_data()
+{
+    QTest::addColumn<bool>("warning");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("an image wider than the screen, in an information box")
+        << false
+        << QStringLiteral("<img src=\"/etc/hostname\" width=\"20000\" height=\"20000\">");
+    QTest::newRow("markup in a warning box")
+        << true << QStringLiteral("<b>bold</b> <a href=\"x\">link</a> &amp;");
+}
+
+void TestDialogs::boxes_show_their_text_as_plain_text()
+{
+    QFETCH(bool, warning);
+    QFETCH(QString, text);
+    // The box blocks until closed: a timer looks at it and closes it, as a user would.
+    bool seen = false;
+    Qt::TextFormat format = Qt::AutoText;
+    QString shown;
+    QSize size;
+    int looks = 0;
+    QTimer look;
+    look.setInterval(10);
+    connect(&look, &QTimer::timeout, this, [&] {
+        QMessageBox* box = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* candidate = qobject_cast<QMessageBox*>(widget); candidate && candidate->isVisible())
+                box = candidate;
+        if (!box) {
+            if (++looks > 500)
+                look.stop();
+            return;
+        }
+        look.stop();
+        seen = true;
+        format = box->textFormat();
+        shown = box->text();
+        size = box->size();
+        box->button(QMessageBox::Ok)->click();
+    });
+    look.start();
+    if (warning)
+        RenderArea::Show_modal_warning_box(nullptr, QStringLiteral("Quorbel"), text);
+    else
+        RenderArea::Show_modal_information_box(nullptr, QStringLiteral("Quorbel"), text);
+    QVERIFY(seen);
+    QCOMPARE(format, Qt::PlainText);
+    QCOMPARE(shown, text);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY2(size.width() <= screen.width() && size.height() <= screen.height(),
+             qPrintable(QStringLiteral("%1x%2").arg(size.width()).arg(size.height())));
 }
 
 QTEST_MAIN(TestDialogs)
