@@ -16,9 +16,12 @@
 
 namespace {
 
-// The console keeps this many lines; older ones go as new ones come, so a long
-// session or a burst of chat costs the same memory and layout as a short one.
-constexpr int max_console_lines = 10000;
+// The console keeps at least its last 10,000 lines; older ones go as new ones come,
+// so a long session or a burst of chat costs the same memory and layout as a short
+// one. They go a thousand at a time: the view moves every line it keeps for each
+// removal at the top, a few milliseconds whether one line goes or a thousand.
+constexpr int kept_console_lines = 10000;
+constexpr int console_lines_dropped_at_once = 1000;
 
 // The colour of each console kind, as the colour names of its font tag read; an
 // unknown kind has none and shows nothing.
@@ -51,9 +54,6 @@ void RenderArea::Append_console_message(const QString& kind, const QString& text
     if (!color.isValid())
         return;
     QTextDocument* document = console->document();
-    // One block more than the lines: the insertion point waits in an empty last one.
-    if (document->maximumBlockCount() != max_console_lines + 1)
-        document->setMaximumBlockCount(max_console_lines + 1);
     // The client's lines are English: each reads left to right. Left to the text, a
     // line would take its direction from its first letter, and a name of
     // right-to-left letters that opens a line would turn the whole line around
@@ -70,6 +70,8 @@ void RenderArea::Append_console_message(const QString& kind, const QString& text
     // opens it, else after it, never inside it.
     QTextCursor cursor(document);
     cursor.setPosition(console->textCursor().position());
+    // One edit: the view lays the document out once for the line, not per step.
+    cursor.beginEditBlock();
     if (!cursor.atBlockStart() && !cursor.movePosition(QTextCursor::NextBlock)) {
         cursor.movePosition(QTextCursor::EndOfBlock);
         cursor.insertBlock();
@@ -78,6 +80,7 @@ void RenderArea::Append_console_message(const QString& kind, const QString& text
     format.setForeground(color);
     cursor.insertText(text, format);
     cursor.insertBlock();
+    cursor.endEditBlock();
 
     // The point now opens the line after the new one, so the next line follows this
     // one. A point that opened the line moved on with the insertion by itself; one
@@ -90,6 +93,17 @@ void RenderArea::Append_console_message(const QString& kind, const QString& text
         console->setTextCursor(cursor);
         vertical->setValue(top);
         horizontal->setValue(left);
+    }
+
+    // One block more than the lines: the insertion point waits in an empty last one.
+    // A separate edit, so that the view moves the kept lines instead of laying them
+    // out again.
+    const int blocks = document->blockCount();
+    if (blocks > kept_console_lines + console_lines_dropped_at_once + 1) {
+        QTextCursor oldest(document);
+        oldest.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor,
+                            blocks - (kept_console_lines + 1));
+        oldest.removeSelectedText();
     }
 }
 

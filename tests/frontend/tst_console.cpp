@@ -289,12 +289,17 @@ void TestConsole::the_view_is_not_scrolled()
 
 void TestConsole::the_last_lines_are_kept()
 {
-    for (int line = 0; line < 10005; ++line)
+    // At least the last 10,000 lines, and never more than a thousand beyond them.
+    for (int line = 0; line < 25000; ++line) {
         area->Append_console_message(QStringLiteral("chat_message"), QString::number(line));
-    const QStringList lines = Lines();
-    QCOMPARE(lines.size(), 10000);
-    QCOMPARE(lines.first(), QStringLiteral("5"));
-    QCOMPARE(lines.last(), QStringLiteral("10004"));
+        if (line % 997 != 0 && line != 10004 && line != 24999)
+            continue;
+        const QStringList lines = Lines();
+        QVERIFY(lines.size() >= std::min(line + 1, 10000));
+        QVERIFY(lines.size() <= 11000);
+        QCOMPARE(lines.last(), QString::number(line));
+        QCOMPARE(lines.first(), QString::number(line + 1 - lines.size()));
+    }
     // The point still waits after the last line.
     area->Append_console_message(QStringLiteral("chat_message"), QStringLiteral("next"));
     QCOMPARE(Lines().last(), QStringLiteral("next"));
