@@ -30,7 +30,7 @@ const QString game_info_2 = QStringLiteral("game_info_message_type2");
 
 void Show_message(RenderArea& area, const Received& message)
 {
-    area.report_information(&area, area.app_title, Shown_server_text(message.arguments));
+    area.report_information(&area, area.app_title, message.arguments);
 }
 
 void Answer_keep_alive(RenderArea& area, const Received&)

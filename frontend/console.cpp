@@ -54,8 +54,8 @@ void RenderArea::Append_console_message(const QString& kind, const QString& text
     if (!color.isValid())
         return;
     QTextDocument* document = console->document();
-    // The client's lines are English: each reads left to right. Left to the text, a
-    // line would take its direction from its first letter, and a name of
+    // The client's lines are English: each reads left to right. Guessed from its
+    // text, a line would take its direction from its first letter, and a name of
     // right-to-left letters that opens a line would turn the whole line around
     // (the view's guess does not look past an isolate).
     if (document->defaultTextOption().textDirection() != Qt::LeftToRight) {

@@ -10,7 +10,6 @@
 #include "engine/player_move.h"
 #include "frontend/mainwindow.h"
 #include "frontend/renderarea.h"
-#include "frontend/server_text.h"
 #include "tests/client/lobby_fixture.h"
 #include "tests/engine/game_fixture.h"
 #include "tests/frontend/private_stores.h"
@@ -119,11 +118,6 @@ void TestDispatcher::boxes_lines_and_answers_data()
     const QStringList none;
     QTest::newRow("message shows its text in a box")
         << "message::Hello, there" << none << QStringList{"Hello, there"} << none << none << 0;
-    const QString long_word(320000, QLatin1Char('x'));
-    QTest::newRow("a message of 320,000 characters is cut with an ellipsis")
-        << "message::" + long_word << none
-        << QStringList{long_word.left(max_shown_server_text - 1) + QChar(0x2026)} << none << none
-        << 0;
     QTest::newRow("message ends at a second ::")
         << "message::first part::second part" << none << QStringList{"first part"} << none
         << none << 0;

@@ -7,9 +7,9 @@
 // again. After every step the client's invariants are checked: the seat to move
 // is in range and still playing, no move is applied outside a live game of the
 // right id, an observer and a lost connection leave no seat to play, the three
-// lobby tables equal a model of the adds and removes sent, and every text shown
-// (names with bidi overrides and of millions of characters, words of hundreds of
-// thousands, markup in a box) is bounded.
+// lobby tables equal a model of the adds and removes sent, and every text the
+// console and the tables show (names with bidi overrides and of millions of
+// characters, words of hundreds of thousands) is bounded.
 #include <QtTest>
 
 #include <QHash>
@@ -546,17 +546,14 @@ void Swallow_warnings(QtMsgType type, const QMessageLogContext& context, const Q
     test_handler(type, context, text);
 }
 
-// No console line, lobby cell or box holds more than a few bounded texts of the
-// server and the client's words around them.
+// No console line or lobby cell holds more than a few bounded texts of the server
+// and the client's words around them.
 constexpr int longest_shown_text = 4 * (max_shown_server_text + 2) + 200;
 
-void Check_texts_are_bounded(const RenderArea& area, const lobby_fixture::Boxes& boxes)
+void Check_texts_are_bounded(const RenderArea& area)
 {
     for (QTextBlock block = area.console->document()->begin(); block.isValid(); block = block.next())
         QVERIFY2(block.length() <= longest_shown_text, qPrintable(block.text().left(80)));
-    for (const QStringList* texts : {&boxes.information, &boxes.warnings})
-        for (const QString& text : *texts)
-            QVERIFY(text.size() <= max_shown_server_text + 2);
     for (const QStandardItemModel* model :
          {area.sought_games_model, area.active_games_model, area.players_model})
         for (int row = 0; row < model->rowCount(); ++row)
@@ -681,7 +678,7 @@ void TestHostileServer::the_client_keeps_its_game_and_its_tables()
         if (!server.Last_step_began_a_game() && area.moves.size() > before.moves)
             ++moves_applied;
         Check_invariants(server, before);
-        Check_texts_are_bounded(area, online.boxes);
+        Check_texts_are_bounded(area);
         if (QTest::currentTestFailed()) {
             qInstallMessageHandler(test_handler);
             QFAIL(qPrintable(QStringLiteral("step %1 broke an invariant").arg(step)));

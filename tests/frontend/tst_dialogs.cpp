@@ -15,6 +15,7 @@
 #include "frontend/login_register_dialog.h"
 #include "frontend/renderarea.h"
 #include "frontend/seek_dialog.h"
+#include "frontend/server_text.h"
 
 namespace {
 
@@ -236,21 +237,26 @@ void TestDialogs::boxes_show_their_text_as_plain_text_data()
 {
     QTest::addColumn<bool>("warning");
     QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    const QString image = QStringLiteral("<img src=\"/etc/hostname\" width=\"20000\" height=\"20000\">");
     QTest::newRow("an image wider than the screen, in an information box")
-        << false
-        << QStringLiteral("<img src=\"/etc/hostname\" width=\"20000\" height=\"20000\">");
-    QTest::newRow("markup in a warning box")
-        << true << QStringLiteral("<b>bold</b> <a href=\"x\">link</a> &amp;");
+        << false << image << image;
+    const QString markup = QStringLiteral("<b>bold</b> <a href=\"x\">link</a> &amp;");
+    QTest::newRow("markup in a warning box") << true << markup << markup;
+    const QString word(320000, QLatin1Char('x'));
+    QTest::newRow("a word of 320,000 characters is cut with an ellipsis")
+        << false << word << word.left(max_shown_server_text - 1) + QChar(0x2026);
 }
 
 void TestDialogs::boxes_show_their_text_as_plain_text()
 {
     QFETCH(bool, warning);
     QFETCH(QString, text);
+    QFETCH(QString, shown);
     // The box blocks until closed: a timer looks at it and closes it, as a user would.
     bool seen = false;
     Qt::TextFormat format = Qt::AutoText;
-    QString shown;
+    QString box_text;
     QSize size;
     int looks = 0;
     QTimer look;
@@ -268,7 +274,7 @@ void TestDialogs::boxes_show_their_text_as_plain_text()
         look.stop();
         seen = true;
         format = box->textFormat();
-        shown = box->text();
+        box_text = box->text();
         size = box->size();
         box->button(QMessageBox::Ok)->click();
     });
@@ -279,7 +285,7 @@ void TestDialogs::boxes_show_their_text_as_plain_text()
         RenderArea::Show_modal_information_box(nullptr, QStringLiteral("Quorbel"), text);
     QVERIFY(seen);
     QCOMPARE(format, Qt::PlainText);
-    QCOMPARE(shown, text);
+    QCOMPARE(box_text, shown);
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     QVERIFY2(size.width() <= screen.width() && size.height() <= screen.height(),
              qPrintable(QStringLiteral("%1x%2").arg(size.width()).arg(size.height())));
