@@ -10,6 +10,7 @@
 #include "client/server_number.h"
 #include "frontend/login_register_dialog.h"
 #include "frontend/mainwindow.h"
+#include "frontend/server_text.h"
 #include "protocol/message.h"
 
 #include <limits>
@@ -73,9 +74,10 @@ void Login_result(RenderArea& area, const Received& message, bool registration)
                                              + area.player_name);
         if (registration)
             area.Append_console_message(login_message, QStringLiteral("Registration of player ")
-                                                           + area.player_name
+                                                           + Shown_server_text(area.player_name)
                                                            + QStringLiteral(" was successful."));
-        area.Append_console_message(login_message, QStringLiteral("Player ") + area.player_name
+        area.Append_console_message(login_message, QStringLiteral("Player ")
+                                                       + Shown_server_text(area.player_name)
                                                        + QStringLiteral(" is logged in."));
         area.credentials_valid = true;
         // The name belongs to the account now: the next use of the dialog logs in.
@@ -273,7 +275,7 @@ void Accept_game_answer(RenderArea& area, const Received& message)
 {
     if (message.fields.size() < 2 || message.fields[1] == QLatin1String("NO_MESSAGE"))
         return;
-    area.Append_console_message(game_info, message.fields[1]);
+    area.Append_console_message(game_info, Shown_server_text(message.fields[1]));
 }
 
 void Game_begins(RenderArea& area, const Received& message)
@@ -347,7 +349,7 @@ void Game_over(RenderArea& area, const Received& message)
 
 void Clock_expired(RenderArea& area, const Received& message)
 {
-    area.Append_console_message(game_info, message.arguments);
+    area.Append_console_message(game_info, Shown_server_text(message.arguments));
 }
 
 void Game_aborted(RenderArea& area, const Received& message)
@@ -369,7 +371,7 @@ void Game_aborted(RenderArea& area, const Received& message)
 
 void Chat_received(RenderArea& area, const Received& message)
 {
-    area.Append_console_message(QStringLiteral("chat_message"), message.arguments);
+    area.Append_console_message(QStringLiteral("chat_message"), Shown_server_text(message.arguments));
 }
 
 void Statistics_received(RenderArea& area, const Received& message)

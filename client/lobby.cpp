@@ -11,6 +11,8 @@
 // changes its layout, and the re-reading would run over every row for each cell.
 #include "frontend/renderarea.h"
 
+#include "frontend/server_text.h"
+
 #include <QIcon>
 #include <QPersistentModelIndex>
 #include <QStandardItemModel>
@@ -121,7 +123,7 @@ QList<QStandardItem*> Game_cells(const RenderArea& area, bool sought, int id,
             Put_cell(&cells, 2, New_cell(board ? board->name : RenderArea::tr("Unknown board"),
                                          cell_id));
         } else if (f >= 3 && f <= 5) {
-            Put_cell(&cells, f, New_cell(field, cell_id));
+            Put_cell(&cells, f, New_cell(Shown_server_text(field), cell_id));
             if (f == 4)
                 players = field.toInt();
             else if (f == 5)
@@ -133,10 +135,11 @@ QList<QStandardItem*> Game_cells(const RenderArea& area, bool sought, int id,
                 name = field;
             else if (place == 2)
                 Put_cell(&cells, first_player_column + seat,
-                         New_cell(name + QStringLiteral(" (") + field + QLatin1Char(')'),
+                         New_cell(Shown_server_text(name) + QStringLiteral(" (")
+                                      + Shown_server_text(field) + QLatin1Char(')'),
                                   cell_id));
         } else if (f >= first_player_field + 3 * fields_per_player) {
-            Put_cell(&cells, f, New_cell(field, cell_id));
+            Put_cell(&cells, f, New_cell(Shown_server_text(field), cell_id));
         }
     }
 
@@ -160,7 +163,7 @@ QList<QStandardItem*> Player_cells(const QStringList& fields, int id)
 {
     QList<QStandardItem*> cells;
     for (int f = 2; f < fields.size() && f - 2 < RenderArea::max_lobby_columns; ++f)
-        cells << New_cell(fields[f], id);
+        cells << New_cell(Shown_server_text(fields[f]), id);
     return cells;
 }
 

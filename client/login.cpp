@@ -6,6 +6,7 @@
 #include "frontend/renderarea.h"
 
 #include "frontend/login_register_dialog.h"
+#include "frontend/server_text.h"
 
 void RenderArea::Login_or_register()
 {
@@ -71,7 +72,8 @@ void RenderArea::Logout()
     Write_to_server(QStringLiteral("logout::"));
     logged_in = false;
     Append_console_message(QStringLiteral("registration_login_message"),
-                           QStringLiteral("Player ") + player_name + QStringLiteral(" logged out."));
+                           QStringLiteral("Player ") + Shown_server_text(player_name)
+                               + QStringLiteral(" logged out."));
     Empty_sought_games_table();
     Empty_active_games_table();
     Empty_players_table();

@@ -5,6 +5,8 @@
 // itself (not one past it, as in lobby rows and game descriptions).
 #include "frontend/renderarea.h"
 
+#include "frontend/server_text.h"
+
 #include <QStringList>
 
 void RenderArea::Player_statistics()
@@ -39,12 +41,14 @@ void RenderArea::Write_player_statistics(const QString& body)
             continue;
         const BoardPiecesSpec* board = Listed_board(game[2].toInt());
         const QString board_name = board ? board->name : tr("unknown board");
-        Append_console_message(kind, QStringLiteral("* ") + record[0] + QStringLiteral(" (")
-                                         + record[1] + QStringLiteral(") against ") + record[2]
+        Append_console_message(kind, QStringLiteral("* ") + Shown_server_text(record[0])
+                                         + QStringLiteral(" (") + Shown_server_text(record[1])
+                                         + QStringLiteral(") against ")
+                                         + Shown_server_text(record[2])
                                          + QStringLiteral(" on [")
                                          + QString::number(game[0].toInt() / 60)
                                          + QStringLiteral(" min, ") + board_name
-                                         + QStringLiteral("] at ") + record[4]);
+                                         + QStringLiteral("] at ") + Shown_server_text(record[4]));
     }
-    Append_console_message(kind, parts.last());
+    Append_console_message(kind, Shown_server_text(parts.last()));
 }

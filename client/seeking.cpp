@@ -13,6 +13,7 @@
 
 #include "client/server_number.h"
 #include "frontend/seek_dialog.h"
+#include "frontend/server_text.h"
 
 namespace {
 
@@ -80,9 +81,11 @@ bool RenderArea::Play_sought_game(const QString& description, bool observed)
         return false;
 
     const QString game_info = QStringLiteral("game_info_message");
-    const QString refused = QStringLiteral("Game ") + fields[0] + QStringLiteral(" not started: ");
+    const QString refused = QStringLiteral("Game ") + Shown_server_text(fields[0])
+                            + QStringLiteral(" not started: ");
+    // A reason quotes a number of the description, which may be of any length.
     const auto refuse = [this, &game_info, &refused](const QString& reason) {
-        Append_console_message(game_info, refused + reason);
+        Append_console_message(game_info, refused + Bounded_server_text(reason));
         return false;
     };
 
@@ -124,7 +127,8 @@ bool RenderArea::Play_sought_game(const QString& description, bool observed)
     // A game to be played must give the player a seat: without one nobody here
     // could move for any seat, and the game would only stall.
     if (!observed && seat_of_player < 0)
-        return refuse(QStringLiteral("it gives no seat to ") + player_name + QLatin1Char('.'));
+        return refuse(QStringLiteral("it gives no seat to ") + Shown_server_text(player_name)
+                      + QLatin1Char('.'));
 
     Delete_player_moves();
     game_description = description;

@@ -7,6 +7,7 @@
 // minute. A limit of an hour or more counts the hours too, or it could never run out.
 #include "engine/player_move.h"
 #include "frontend/renderarea.h"
+#include "frontend/server_text.h"
 
 #include <QTimer>
 
@@ -92,7 +93,7 @@ void RenderArea::Timer_game()
         Write_to_server(QStringLiteral("clock_expired::%1,%2").arg(game_id).arg(name));
     } else {
         Append_console_message(QStringLiteral("game_info_message"),
-                               QStringLiteral("The clock expired for ") + name);
+                               QStringLiteral("The clock expired for ") + Shown_server_text(name));
     }
 
     // With three players the game can go on without the seat; with two it cannot.

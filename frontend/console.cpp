@@ -1,26 +1,46 @@
 // The console: one coloured line per event in the main window's rich-text view.
-// Every line is escaped here, so callers pass plain text, also text that comes
-// from the server or from other players.
+// Lines are written as plain text in the kind's colour, so callers pass plain text;
+// a text from the server goes through Shown_server_text first, which bounds it and
+// keeps it from reordering the client's words around it.
 #include "frontend/renderarea.h"
 
+#include "frontend/server_text.h"
+
+#include <QColor>
+#include <QScrollBar>
+#include <QTextCharFormat>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
+#include <QTextOption>
 
 namespace {
 
-// The opening tag of each console kind; an unknown kind shows nothing.
-QString Opening_tag_of_kind(const QString& kind)
+// The console keeps at least its last 10,000 lines; older ones go as new ones come,
+// so a long session or a burst of chat costs the same memory and layout as a short
+// one. They go a thousand at a time: the view moves every line it keeps for each
+// removal at the top, a few milliseconds whether one line goes or a thousand.
+constexpr int kept_console_lines = 10000;
+constexpr int console_lines_dropped_at_once = 1000;
+
+// The colour of each console kind, as the colour names of its font tag read; an
+// unknown kind has none and shows nothing.
+QColor Color_of_kind(const QString& kind)
 {
+    static const QColor black(QStringLiteral("black"));
+    static const QColor blue(QStringLiteral("blue"));
+    static const QColor red(QStringLiteral("red"));
+    static const QColor dark_magenta(QStringLiteral("darkmagenta"));
     if (kind == QLatin1String("server_message"))
-        return QStringLiteral("<font color=black>");
+        return black;
     if (kind == QLatin1String("chat_message"))
-        return QStringLiteral("<font color=blue>");
+        return blue;
     if (kind == QLatin1String("game_info_message"))
-        return QStringLiteral("<font color=red>");
+        return red;
     if (kind == QLatin1String("game_info_message_type2") ||
         kind == QLatin1String("registration_login_message"))
-        return QStringLiteral("<font color=darkmagenta>");
-    return QString();
+        return dark_magenta;
+    return QColor();
 }
 
 }  // namespace
@@ -30,17 +50,61 @@ void RenderArea::Append_console_message(const QString& kind, const QString& text
     // A board widget without a window (the engine's tests) has no console.
     if (!console)
         return;
-    const QString opening = Opening_tag_of_kind(kind);
-    if (opening.isEmpty())
+    const QColor color = Color_of_kind(kind);
+    if (!color.isValid())
         return;
-    // Each line is a block of its own: lines kept as line breaks inside one block
-    // would make the view lay out every earlier line again for each new one.
-    // At the view's insertion point, not at the end: a click into the console moves
-    // where later lines go. A copy of the view's cursor writes, so the view's own
-    // cursor moves on past the line without scrolling the view.
-    QTextCursor cursor = console->textCursor();
-    cursor.insertHtml(opening + text.toHtmlEscaped() + QStringLiteral("</font>"));
+    QTextDocument* document = console->document();
+    // The client's lines are English: each reads left to right. Guessed from its
+    // text, a line would take its direction from its first letter, and a name of
+    // right-to-left letters that opens a line would turn the whole line around
+    // (the view's guess does not look past an isolate).
+    if (document->defaultTextOption().textDirection() != Qt::LeftToRight) {
+        QTextOption option = document->defaultTextOption();
+        option.setTextDirection(Qt::LeftToRight);
+        document->setDefaultTextOption(option);
+    }
+
+    // Each line is a block of its own, so a new line lays out alone. It goes in at
+    // the view's insertion point (a click into the console moves where later lines
+    // go), but as a whole line: before the line holding the point when the point
+    // opens it, else after it, never inside it.
+    QTextCursor cursor(document);
+    cursor.setPosition(console->textCursor().position());
+    // One edit: the view lays the document out once for the line, not per step.
+    cursor.beginEditBlock();
+    if (!cursor.atBlockStart() && !cursor.movePosition(QTextCursor::NextBlock)) {
+        cursor.movePosition(QTextCursor::EndOfBlock);
+        cursor.insertBlock();
+    }
+    QTextCharFormat format;
+    format.setForeground(color);
+    cursor.insertText(text, format);
     cursor.insertBlock();
+    cursor.endEditBlock();
+
+    // The point now opens the line after the new one, so the next line follows this
+    // one. A point that opened the line moved on with the insertion by itself; one
+    // that stood inside a line is moved here, and the view is kept where it was.
+    if (console->textCursor().position() != cursor.position()) {
+        QScrollBar* vertical = console->verticalScrollBar();
+        QScrollBar* horizontal = console->horizontalScrollBar();
+        const int top = vertical->value();
+        const int left = horizontal->value();
+        console->setTextCursor(cursor);
+        vertical->setValue(top);
+        horizontal->setValue(left);
+    }
+
+    // One block more than the lines: the insertion point waits in an empty last one.
+    // A separate edit, so that the view moves the kept lines instead of laying them
+    // out again.
+    const int blocks = document->blockCount();
+    if (blocks > kept_console_lines + console_lines_dropped_at_once + 1) {
+        QTextCursor oldest(document);
+        oldest.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor,
+                            blocks - (kept_console_lines + 1));
+        oldest.removeSelectedText();
+    }
 }
 
 void RenderArea::Display_game_results_except_rank()
@@ -60,7 +124,7 @@ void RenderArea::Display_game_results(const Game_result& result)
     QStringList winner_names;
     for (int seat = 0; seat < result.player_count; ++seat) {
         if (result.winners[seat])
-            winner_names << result.player_names[seat];
+            winner_names << Shown_server_text(result.player_names[seat]);
     }
     Append_console_message(game_info,
                            winner_names.join(QStringLiteral(" and ")) +
@@ -69,7 +133,7 @@ void RenderArea::Display_game_results(const Game_result& result)
 
     for (int seat = 0; seat < result.player_count; ++seat)
         Append_console_message(game_info,
-                               result.player_names[seat] + QStringLiteral(" = ") +
+                               Shown_server_text(result.player_names[seat]) + QStringLiteral(" = ") +
                                    QString::number(result.scores[seat]));
 }
 
@@ -83,7 +147,7 @@ void RenderArea::Write_new_game_info_to_console()
         players += QLatin1Char(' ') + QString::number(game_id);
     players += QStringLiteral(": ");
     for (int seat = 0; seat < player_count; ++seat) {
-        players += player_names[seat];
+        players += Shown_server_text(player_names[seat]);
         if (logged_in)
             players += QStringLiteral(" (") + QString::number(player_ratings[seat]) +
                        QLatin1Char(')');
@@ -100,6 +164,6 @@ void RenderArea::Write_new_game_info_to_console()
                                           QStringLiteral(" minutes"));
 
     Append_console_message(game_info, (logged_in ? QStringLiteral("Player ") : QString()) +
-                                          player_names[player_to_move] +
+                                          Shown_server_text(player_names[player_to_move]) +
                                           QStringLiteral(" to move first."));
 }

@@ -205,6 +205,10 @@ public:
     // Writes the scroll flags and arrow rectangles that the mouse handling reads.
     void Paint_player_pieces(QPainter* painter);
     void Paint_player_info(QPainter* painter) const;
+    // A seat's name line in the player panel, in the panel's name font: the name,
+    // elided to what its column leaves beside the rating, then the rating online.
+    QString Player_name_line(int seat) const;
+    static QFont Player_name_font();
 protected:
     void paintEvent(QPaintEvent* event) override;
 public:

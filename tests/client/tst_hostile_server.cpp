@@ -7,8 +7,10 @@
 // again. After every step the client's invariants are checked: the seat to move
 // is in range and still playing, no move is applied outside a live game of the
 // right id, an observer and a lost connection leave no seat to play, no answer to
-// a registration never sent opens the dialog, and the three lobby tables equal a
-// model of the adds and removes sent.
+// a registration never sent opens the dialog, the three lobby tables equal a
+// model of the adds and removes sent, and every text the console and the tables
+// show (names with bidi overrides and of millions of characters, words of hundreds
+// of thousands) is bounded.
 #include <QtTest>
 
 #include <QHash>
@@ -16,6 +18,7 @@
 #include <QSettings>
 #include <QStandardItemModel>
 #include <QElapsedTimer>
+#include <QTextBlock>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -24,6 +27,7 @@
 
 #include "engine/player_move.h"
 #include "engine/tiling_sequence.h"
+#include "frontend/server_text.h"
 #include "protocol/message.h"
 #include "tests/client/lobby_fixture.h"
 #include "tests/engine/boards_directory.h"
@@ -324,7 +328,15 @@ private:
         return fields.join(QLatin1Char(','));
     }
 
-    QString Name() { return Pick({"Bob", "Cyd", "Dan", "Eve", "Fay"}); }
+    // Now and then a name no sound server sends: bidi controls that would reverse
+    // the client's words, or two million characters.
+    QString Name()
+    {
+        if (random.bounded(60u) == 0)
+            return QString(2000000, QLatin1Char('W'));
+        return Pick({"Bob", "Cyd", "Dan", "Eve", "Fay", "Bob", "Cyd", "Dan", "Eve", "Fay",
+                     QStringLiteral("\u202Eevil"), QStringLiteral("\u2069\u202Eevil")});
+    }
 
     QString Game_begin_message()
     {
@@ -468,7 +480,7 @@ private:
         const QString id = QString::number(area.game_id);
         const QString other = observed_ids.isEmpty() ? QStringLiteral("9999")
                                                      : QString::number(observed_ids.last());
-        switch (random.bounded(16u)) {
+        switch (random.bounded(19u)) {
         case 0: return "message::" + Pick(hostile_values);
         case 1: return "verify_alive::";
         case 2: return "login_response::" + Pick({"0", "-1", "2", "x"}) + ",42,Ann,1500";
@@ -485,6 +497,9 @@ private:
         case 12: return "no separator at all";
         case 13: return "login_response::" + Mutate("1,42,Ann,1500");
         case 14: return "game_begin::" + Mutate(id + ",0,600,Hex,0,1600,2,Ann,1500,Bob,1500");
+        case 15: return "chat_message::Bob: " + QString(320000, QLatin1Char('x'));
+        case 16: return "message::<img src=\"/etc/hostname\" width=\"20000\" height=\"20000\">";
+        case 17: return "chat_message::\u202Eevil: " + Pick(hostile_values);
         default: return "::";
         }
     }
@@ -515,7 +530,7 @@ void Compare_table(const QStandardItemModel& shown, const QHash<int, QString>& t
         const QStandardItem* first = shown.item(row, 0);
         QVERIFY2(first, qPrintable(QStringLiteral("table %1, row %2 has no first cell").arg(table).arg(row)));
         if (table == 2) {
-            QCOMPARE(first->text(), fields[2]);
+            QCOMPARE(first->text(), Shown_server_text(fields[2]));
             QCOMPARE(first->data(Qt::UserRole).toInt(), protocol::Number(fields[1]));
         } else {
             QCOMPARE(first->text(), QString::number(fields[0].toInt() / 60) + QStringLiteral(" minutes"));
@@ -536,6 +551,22 @@ void Swallow_warnings(QtMsgType type, const QMessageLogContext& context, const Q
         return;
     }
     test_handler(type, context, text);
+}
+
+// No console line or lobby cell holds more than a few bounded texts of the server
+// and the client's words around them.
+constexpr int longest_shown_text = 4 * (max_shown_server_text + 2) + 200;
+
+void Check_texts_are_bounded(const RenderArea& area)
+{
+    for (QTextBlock block = area.console->document()->begin(); block.isValid(); block = block.next())
+        QVERIFY2(block.length() <= longest_shown_text, qPrintable(block.text().left(80)));
+    for (const QStandardItemModel* model :
+         {area.sought_games_model, area.active_games_model, area.players_model})
+        for (int row = 0; row < model->rowCount(); ++row)
+            for (int column = 0; column < model->columnCount(); ++column)
+                if (const QStandardItem* cell = model->item(row, column))
+                    QVERIFY(cell->text().size() <= longest_shown_text);
 }
 
 }  // namespace
@@ -659,6 +690,7 @@ void TestHostileServer::the_client_keeps_its_game_and_its_tables()
         if (!server.Last_step_began_a_game() && area.moves.size() > before.moves)
             ++moves_applied;
         Check_invariants(server, before);
+        Check_texts_are_bounded(area);
         if (QTest::currentTestFailed()) {
             qInstallMessageHandler(test_handler);
             QFAIL(qPrintable(QStringLiteral("step %1 broke an invariant").arg(step)));

@@ -8,6 +8,7 @@
 #include <QTableView>
 
 #include "frontend/renderarea.h"
+#include "frontend/server_text.h"
 #include "tests/test_main.h"
 
 namespace {
@@ -218,6 +219,20 @@ private slots:
             << QStringList{"5 minutes", "Hex", "Hex Small", "1400", "2", "Bob (1600)",
                            "Ann (1500)", "--"}
             << QList<int>{5, 5, 5, 5, 5, 5, 5, 5} << QList<int>{0, 0, 0, 0, 0, 0, 0, 2} << false;
+        // A server's name is shown bounded, and isolated when it could reorder the
+        // client's words beside it.
+        QTest::newRow("a right-to-left override stays inside its name")
+            << true << QStringLiteral("300,x,0,1400,2,7,7,\u202EBob,1600")
+            << QStringList{"5 minutes", "Hex", "Hex Small", "1400", "2",
+                           QStringLiteral("\u2068\u202EBob\u2069 (1600)"), "JOIN GAME", "--"}
+            << join_ids << join_seats << true;
+        const QString long_name(2000000, QLatin1Char('W'));
+        QTest::newRow("a name of 2,000,000 characters is cut with an ellipsis")
+            << true << "300,x,0,1400,2,7,7," + long_name + ",1600"
+            << QStringList{"5 minutes", "Hex", "Hex Small", "1400", "2",
+                           long_name.left(max_shown_server_text - 1) + QChar(0x2026) + " (1600)",
+                           "JOIN GAME", "--"}
+            << join_ids << join_seats << true;
     }
     void a_game_text_becomes_a_row()
     {
@@ -262,6 +277,10 @@ private slots:
         QTest::addColumn<QStringList>("cells");
         QTest::newRow("key 7, player 42, Ann") << "7,42,Ann,1500,yes" << QStringList{"Ann", "1500", "yes"};
         QTest::newRow("empty fields are cells too") << "7,42,,1500," << QStringList{"", "1500", ""};
+        const QString long_name(2000000, QLatin1Char('W'));
+        QTest::newRow("a name of 2,000,000 characters is cut with an ellipsis")
+            << "7,42," + long_name + ",1500,yes"
+            << QStringList{long_name.left(max_shown_server_text - 1) + QChar(0x2026), "1500", "yes"};
     }
     void a_player_text_becomes_a_row()
     {

@@ -1,13 +1,19 @@
-// The console: one escaped, coloured line per message, nothing for an unknown
-// kind, and the blocks that open and close a game, offline and online.
+// The console: one plain, coloured line per message, nothing for an unknown kind,
+// each new line whole before or after the line holding the insertion point, the last
+// lines kept, the server's texts bounded and kept from reordering the client's
+// words, and the blocks that open and close a game, offline and online.
 #include <QtTest>
 
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QTextLayout>
+
+#include <algorithm>
 
 #include "frontend/renderarea.h"
+#include "frontend/server_text.h"
 #include "tests/engine/game_fixture.h"
 #include "tests/test_main.h"
 
@@ -31,6 +37,30 @@ QList<QColor> Colors_of_text(const QTextDocument* document)
     return colors;
 }
 
+// True when the characters [first, end) of the block stand left to right on screen,
+// each after the one before, and right of every character before `first`: the
+// client's words after a name read as written, whatever the name holds.
+bool Read_left_to_right_after(const QTextBlock& block, int first, int end)
+{
+    const QTextLayout* layout = block.layout();
+    if (!layout || layout->lineCount() != 1)
+        return false;
+    const QTextLine line = layout->lineAt(0);
+    qreal rightmost_before = 0;
+    for (int i = 0; i < first; ++i)
+        rightmost_before = std::max({rightmost_before, line.cursorToX(i), line.cursorToX(i + 1)});
+    qreal previous = line.cursorToX(first);
+    if (previous + 0.5 < rightmost_before)
+        return false;
+    for (int i = first + 1; i <= end; ++i) {
+        const qreal x = line.cursorToX(i);
+        if (x <= previous)
+            return false;
+        previous = x;
+    }
+    return true;
+}
+
 }  // namespace
 
 class TestConsole : public QObject {
@@ -45,10 +75,17 @@ private slots:
     void unknown_kind_shows_nothing();
     void empty_text_is_a_bare_line_break();
     void markup_in_chat_shows_as_typed();
-    void line_goes_where_the_user_clicked();
+    void a_new_line_goes_in_whole_data();
+    void a_new_line_goes_in_whole();
     void each_line_is_a_block_of_its_own();
     void lines_are_as_high_as_line_breaks_made_them();
+    void the_view_is_not_scrolled_data();
     void the_view_is_not_scrolled();
+    void the_last_lines_are_kept();
+    void server_texts_are_bounded_data();
+    void server_texts_are_bounded();
+    void names_cannot_reorder_the_clients_words_data();
+    void names_cannot_reorder_the_clients_words();
     void without_a_console_nothing_happens();
     void result_block_offline();
     void result_block_online_with_a_tie_of_three();
@@ -153,15 +190,43 @@ void TestConsole::markup_in_chat_shows_as_typed()
     QVERIFY(!cursor.charFormat().font().bold());
 }
 
-void TestConsole::line_goes_where_the_user_clicked()
+void TestConsole::a_new_line_goes_in_whole_data()
 {
+    // The console holds "one" and "two"; the user clicks into line `line` at
+    // character `offset` (-1: no click, the point waits after the last line).
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<QStringList>("lines");
+    const QStringList first{"new 1", "new 2", "one", "two"};
+    const QStringList between{"one", "new 1", "new 2", "two"};
+    const QStringList last{"one", "two", "new 1", "new 2"};
+    QTest::newRow("no click: after the last line") << 0 << -1 << last;
+    QTest::newRow("start of the first line: before it") << 0 << 0 << first;
+    QTest::newRow("inside the first line: after it") << 0 << 1 << between;
+    QTest::newRow("end of the first line: after it") << 0 << 3 << between;
+    QTest::newRow("start of the second line: before it") << 1 << 0 << between;
+    QTest::newRow("inside the last line: after it") << 1 << 2 << last;
+}
+
+void TestConsole::a_new_line_goes_in_whole()
+{
+    QFETCH(int, line);
+    QFETCH(int, offset);
+    QFETCH(QStringList, lines);
     area->Append_console_message(QStringLiteral("server_message"), QStringLiteral("one"));
     area->Append_console_message(QStringLiteral("server_message"), QStringLiteral("two"));
-    QTextCursor cursor = console->textCursor();
-    cursor.movePosition(QTextCursor::Start);
-    console->setTextCursor(cursor);
-    area->Append_console_message(QStringLiteral("server_message"), QStringLiteral("zero"));
-    QCOMPARE(Lines(), (QStringList{"zero", "one", "two"}));
+    if (offset >= 0) {
+        QTextCursor cursor(console->document()->findBlockByNumber(line));
+        cursor.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, offset);
+        console->setTextCursor(cursor);
+    }
+    area->Append_console_message(QStringLiteral("game_info_message"), QStringLiteral("new 1"));
+    area->Append_console_message(QStringLiteral("game_info_message"), QStringLiteral("new 2"));
+    QCOMPARE(Lines(), lines);
+    // Every line keeps its own colour: a new line took nothing of an old one.
+    QTextCursor in_one(console->document()->findBlockByNumber(int(lines.indexOf("one"))));
+    in_one.movePosition(QTextCursor::Right);
+    QCOMPARE(in_one.charFormat().foreground().color(), QColor("black"));
 }
 
 void TestConsole::each_line_is_a_block_of_its_own()
@@ -194,17 +259,125 @@ void TestConsole::lines_are_as_high_as_line_breaks_made_them()
     QCOMPARE(console->document()->size(), line_breaks.document()->size());
 }
 
+void TestConsole::the_view_is_not_scrolled_data()
+{
+    QTest::addColumn<int>("clicked");  // the character clicked into, -1: none
+    QTest::newRow("lines after the last") << -1;
+    QTest::newRow("lines after a click inside the first line") << 1;
+}
+
 void TestConsole::the_view_is_not_scrolled()
 {
+    QFETCH(int, clicked);
     game_fixture::Stay_offline(*area);
     console->resize(300, 120);
     console->show();
     QVERIFY(QTest::qWaitForWindowExposed(console));
+    area->Append_console_message(QStringLiteral("chat_message"), QStringLiteral("first"));
+    if (clicked >= 0) {
+        QTextCursor cursor(console->document());
+        cursor.setPosition(clicked);
+        console->setTextCursor(cursor);
+    }
     for (int line = 0; line < 100; ++line)
         area->Append_console_message(QStringLiteral("chat_message"), QString::number(line));
     QCoreApplication::processEvents();
     QVERIFY(console->verticalScrollBar()->maximum() > 0);
     QCOMPARE(console->verticalScrollBar()->value(), 0);
+    QCOMPARE(Lines().value(1), QStringLiteral("0"));
+    QCOMPARE(Lines().value(100), QStringLiteral("99"));
+}
+
+void TestConsole::the_last_lines_are_kept()
+{
+    // At least the last 10,000 lines, and never more than a thousand beyond them.
+    for (int line = 0; line < 25000; ++line) {
+        area->Append_console_message(QStringLiteral("chat_message"), QString::number(line));
+        if (line % 997 != 0 && line != 10004 && line != 24999)
+            continue;
+        const QStringList lines = Lines();
+        QVERIFY(lines.size() >= std::min(line + 1, 10000));
+        QVERIFY(lines.size() <= 11000);
+        QCOMPARE(lines.last(), QString::number(line));
+        QCOMPARE(lines.first(), QString::number(line + 1 - lines.size()));
+    }
+    // The point still waits after the last line.
+    area->Append_console_message(QStringLiteral("chat_message"), QStringLiteral("next"));
+    QCOMPARE(Lines().last(), QStringLiteral("next"));
+}
+
+void TestConsole::server_texts_are_bounded_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("line");
+    const QString longest_chat = QStringLiteral("Bob: ") + QString(1000, QLatin1Char('x'));
+    QTest::newRow("our server's longest chat line stays whole")
+        << QStringLiteral("chat_message::") + longest_chat << longest_chat;
+    const QString word = QStringLiteral("Bob: ") + QString(320000, QLatin1Char('x'));
+    QTest::newRow("a word of 320,000 characters is cut with an ellipsis")
+        << QStringLiteral("chat_message::") + word
+        << word.left(max_shown_server_text - 1) + QChar(0x2026);
+    const QString faces = QString::fromUtf8("ð").repeated(2000);
+    QTest::newRow("a character beyond the basic plane is not cut in two")
+        << QStringLiteral("clock_expired::x") + faces
+        << QStringLiteral("x") + faces.left(max_shown_server_text - 2) + QChar(0x2026);
+    QTest::newRow("a line break in a text stays inside its line")
+        << QStringLiteral("chat_message::Bob: one\ntwo\u2029three\u2028four")
+        << QStringLiteral("Bob: one two three four");
+}
+
+void TestConsole::server_texts_are_bounded()
+{
+    QFETCH(QString, message);
+    QFETCH(QString, line);
+    area->Handle_server_message(message);
+    QCOMPARE(console->document()->blockCount(), 2);
+    QCOMPARE(console->document()->firstBlock().text(), line);
+}
+
+void TestConsole::names_cannot_reorder_the_clients_words_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("right-to-left override") << QStringLiteral("\u202Eevil");
+    QTest::newRow("a pop before the override") << QStringLiteral("\u2069\u202Eevil");
+    QTest::newRow("an isolate left open") << QStringLiteral("\u2067evil");
+    QTest::newRow("right-to-left letters") << QStringLiteral("\u05E2\u05D3\u05DF");
+    QTest::newRow("an embedding left open") << QStringLiteral("\u202Bevil 12");
+}
+
+void TestConsole::names_cannot_reorder_the_clients_words()
+{
+    QFETCH(QString, name);
+    // The block that opens an offline game names the first to move first; a login
+    // names the player between the client's words.
+    area->player_names[0] = name;
+    area->player_to_move = 0;
+    area->Write_new_game_info_to_console();
+    area->Handle_server_message(QStringLiteral("login_response::1,42,") + name
+                                + QStringLiteral(",1500"));
+    // Shown, so that the view lays its lines out.
+    console->resize(1200, 400);
+    console->show();
+    QVERIFY(QTest::qWaitForWindowExposed(console));
+    const QTextDocument* document = console->document();
+    QCOMPARE(document->blockCount(), 5);
+
+    const QTextBlock to_move = document->findBlockByNumber(2);
+    const QString first_words = QStringLiteral(" to move first.");
+    QVERIFY(to_move.text().endsWith(first_words));
+    QVERIFY2(Read_left_to_right_after(to_move, int(to_move.text().size() - first_words.size()),
+                                      int(to_move.text().size())),
+             qPrintable(to_move.text()));
+
+    const QTextBlock logged_in = document->findBlockByNumber(3);
+    const QString logged_words = QStringLiteral(" is logged in.");
+    QVERIFY(logged_in.text().startsWith(QStringLiteral("Player ")));
+    QVERIFY(logged_in.text().endsWith(logged_words));
+    QVERIFY2(Read_left_to_right_after(logged_in, 0, 7), qPrintable(logged_in.text()));
+    QVERIFY2(Read_left_to_right_after(logged_in,
+                                      int(logged_in.text().size() - logged_words.size()),
+                                      int(logged_in.text().size())),
+             qPrintable(logged_in.text()));
 }
 
 void TestConsole::without_a_console_nothing_happens()

@@ -1,16 +1,21 @@
 // The login and seek dialogs: the login form's fields and buttons, the seek
-// form's board list per board type, and the remembered values it shows.
+// form's board list per board type, and the remembered values it shows; and the
+// modal boxes, which show their text as plain text.
 #include <QtTest>
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
+#include <QTimer>
 
 #include "frontend/login_register_dialog.h"
 #include "frontend/renderarea.h"
 #include "frontend/seek_dialog.h"
+#include "frontend/server_text.h"
 #include "tests/test_main.h"
 
 namespace {
@@ -56,6 +61,8 @@ private slots:
     void time_limit_shows_whole_minutes_data();
     void time_limit_shows_whole_minutes();
     void remembered_rows_out_of_range_select_nothing();
+    void boxes_show_their_text_as_plain_text_data();
+    void boxes_show_their_text_as_plain_text();
 
 private:
     QString source_dir;
@@ -224,6 +231,65 @@ void TestDialogs::remembered_rows_out_of_range_select_nothing()
     area.seek_dialog->Set_last_used_values();
     QCOMPARE(area.seek_dialog->board_combobox->count(), 1);
     QCOMPARE(area.seek_dialog->board_combobox->currentIndex(), -1);
+}
+
+
+void TestDialogs::boxes_show_their_text_as_plain_text_data()
+{
+    QTest::addColumn<bool>("warning");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    const QString image = QStringLiteral("<img src=\"/etc/hostname\" width=\"20000\" height=\"20000\">");
+    QTest::newRow("an image wider than the screen, in an information box")
+        << false << image << image;
+    const QString markup = QStringLiteral("<b>bold</b> <a href=\"x\">link</a> &amp;");
+    QTest::newRow("markup in a warning box") << true << markup << markup;
+    const QString word(320000, QLatin1Char('x'));
+    QTest::newRow("a word of 320,000 characters is cut with an ellipsis")
+        << false << word << word.left(max_shown_server_text - 1) + QChar(0x2026);
+}
+
+void TestDialogs::boxes_show_their_text_as_plain_text()
+{
+    QFETCH(bool, warning);
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    // The box blocks until closed: a timer looks at it and closes it, as a user would.
+    bool seen = false;
+    Qt::TextFormat format = Qt::AutoText;
+    QString box_text;
+    QSize size;
+    int looks = 0;
+    QTimer look;
+    look.setInterval(10);
+    connect(&look, &QTimer::timeout, this, [&] {
+        QMessageBox* box = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* candidate = qobject_cast<QMessageBox*>(widget); candidate && candidate->isVisible())
+                box = candidate;
+        if (!box) {
+            if (++looks > 500)
+                look.stop();
+            return;
+        }
+        look.stop();
+        seen = true;
+        format = box->textFormat();
+        box_text = box->text();
+        size = box->size();
+        box->button(QMessageBox::Ok)->click();
+    });
+    look.start();
+    if (warning)
+        RenderArea::Show_modal_warning_box(nullptr, QStringLiteral("Quorbel"), text);
+    else
+        RenderArea::Show_modal_information_box(nullptr, QStringLiteral("Quorbel"), text);
+    QVERIFY(seen);
+    QCOMPARE(format, Qt::PlainText);
+    QCOMPARE(box_text, shown);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY2(size.width() <= screen.width() && size.height() <= screen.height(),
+             qPrintable(QStringLiteral("%1x%2").arg(size.width()).arg(size.height())));
 }
 
 QUORBEL_TEST_MAIN(TestDialogs)

@@ -262,6 +262,8 @@ private slots:
     // Player panel
     void name_line_rating_only_online_data();
     void name_line_rating_only_online();
+    void long_names_are_elided_beside_the_rating_data();
+    void long_names_are_elided_beside_the_rating();
     void clock_only_while_playing_data();
     void clock_only_while_playing();
     void status_icon_priority_data();
@@ -684,6 +686,45 @@ void TestPainting::name_line_rating_only_online()
              !online);
     QCOMPARE(Same_in(image, Text_alone(image.size(), rated, baseline, font, Qt::white), region),
              online);
+}
+
+void TestPainting::long_names_are_elided_beside_the_rating_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("online");
+    QTest::newRow("a name that fits stays whole") << QStringLiteral("Ada") << true;
+    QTest::newRow("400 characters, online") << QString(400, QLatin1Char('W')) << true;
+    QTest::newRow("400 characters, offline") << QString(400, QLatin1Char('W')) << false;
+    QTest::newRow("2,000,000 characters, online") << QString(2000000, QLatin1Char('W')) << true;
+}
+
+void TestPainting::long_names_are_elided_beside_the_rating()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, online);
+    RenderArea area;
+    QVERIFY(Start_game(area, SHAPE_HEX, 8));
+    area.logged_in = online;
+    area.player_names[1] = name;
+    area.player_ratings[1] = 1732;
+
+    const QString rating = online ? QStringLiteral(" (1732)") : QString();
+    const QString line = area.Player_name_line(1);
+    QVERIFY(line.endsWith(rating));
+    const QFont font = RenderArea::Player_name_font();
+    QVERIFY(QFontMetrics(font).horizontalAdvance(line)
+            <= area.player_column_width - 2 * area.margin);
+    if (name.size() < 10)
+        QCOMPARE(line, name + rating);
+    else
+        QVERIFY(line.contains(QChar(0x2026)));
+
+    // The column shows that line, the rating inside it.
+    const QImage image = Render(area);
+    const QPoint baseline(area.piece_area_rect.left() + area.player_column_width + area.margin,
+                          int(area.player_info_height * 0.5 + area.info_text_height * 0.5 - 10));
+    const QRect region = Text_box(font, line, baseline);
+    QVERIFY(Same_in(image, Text_alone(image.size(), line, baseline, font, Qt::white), region));
 }
 
 void TestPainting::clock_only_while_playing_data()
