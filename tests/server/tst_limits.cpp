@@ -13,6 +13,7 @@
 #include "protocol_client.h"
 #include "server/session.h"
 #include "server_process.h"
+#include "tests/protocol/frame_bytes.h"
 
 namespace {
 
@@ -192,9 +193,9 @@ private slots:
         }
         QVERIFY(probe.Sync());
         const qint64 before = server.Peak_resident_kilobytes();
-        QByteArray start(8, '\0');
-        qToBigEndian<qint64>(length, start.data());
-        const QByteArray most = start + QByteArray(int(length - 1024 * 1024), 'a');
+        // A frame an honest writer could send, were it not so long.
+        const QByteArray most = frame_bytes::Length_field(length) + frame_bytes::Count_field(quint32(length - 4))
+                              + QByteArray(int(length - 1024 * 1024 - 12), 'a');
         for (auto& client : clients) {
             client->Send_bytes(most);
             QTRY_VERIFY_WITH_TIMEOUT(client->Socket().bytesToWrite() == 0, 30000);
@@ -204,7 +205,7 @@ private slots:
         QVERIFY2(added < unfinished_frames_slack_kb, qPrintable(QStringLiteral("%1 KiB").arg(added)));
         // The rest of each frame, and each session is served on.
         for (auto& client : clients) {
-            client->Send_bytes(QByteArray(1024 * 1024, 'a'));
+            client->Send_bytes(QByteArray(1024 * 1024 + 8, 'a'));
             QVERIFY(client->Sync());
         }
         QCOMPARE(int(server.Log().count("is discarded")), senders);
