@@ -22,11 +22,6 @@ qint64 Clock_used_ms(const Game& game)
 
 }  // namespace
 
-bool Clock_within_grace(qint64 used_ms, double limit_ms, double grace_ms)
-{
-    return double(used_ms) >= limit_ms - grace_ms;
-}
-
 void Server::Charge_clock(Game* game)
 {
     if (game->turn_clock.isValid())

@@ -13,7 +13,8 @@ struct Budget_rate {
 };
 
 // Seeks, replacing the player's own or not: a player tries a few settings in a row,
-// then waits for an opponent. Each one pushes a remove and an add to every session.
+// then waits for an opponent. Each one pushes an add to every session, and one that
+// replaces a sought game a remove as well.
 constexpr Budget_rate seek_budget_rate{5, 1};
 // Chat, in units of chat_characters_per_unit characters begun: a few short lines a
 // second, or one long line every second or so, which 20 senders at once still keep

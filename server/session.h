@@ -79,7 +79,10 @@ signals:
 private:
     void Read_frames();
     bool Frame_too_long_before_login();
+    // Skips what has come of a frame too long after login (starting on its length
+    // field); false when no such frame is under way.
     bool Discarding_long_frame();
+    // A frame has been taken whole: the clock of slow senders starts on the next.
     void Frame_done();
     void Fit_read_buffer();
 

@@ -1,7 +1,7 @@
 // The server's limits against hostile clients, each acting on the real server: a
-// socket reset while a move is relayed to it, frames before login, slow senders,
-// connection caps, running out of file descriptors, client error reports, chat
-// lines and frames made of separators.
+// socket reset while a move is relayed to it, frames before and after login, slow
+// senders, connection caps, running out of file descriptors, client error reports,
+// chat lines and frames made of separators.
 #include <QtTest>
 
 #include <csignal>
