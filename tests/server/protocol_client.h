@@ -1,6 +1,7 @@
 // Test helper: a client that speaks the game protocol over a QTcpSocket, with
 // bounded waits for the next message of a given command. It stands for a real
-// client wherever a test needs exact control over what is sent and when.
+// client wherever a test needs exact control over what is sent and when, and over
+// how fast what comes is read (a client on a slow line).
 // Assumption: every wait runs the event loop (through QSignalSpy), so several
 // clients in one test all keep receiving while one of them waits.
 #pragma once
