@@ -1,6 +1,8 @@
 // What attacks from one machine cost quorbel-server: its memory with 2,000 idle
-// connections and with 48 half-sent frames, and the relay time of a game's moves
-// while another session sends frames made of separators (a parse bomb).
+// connections, with 48 half-sent frames and with 100 logged-in sessions that each
+// leave a 16 MiB frame unfinished; the relay time of a game's moves while another
+// session sends frames made of separators (a parse bomb); and what becomes of a
+// player on a slow line while other accounts flood every request that sends to others.
 // Assumption: the idle connections come from 8 loopback addresses, since one
 // address may hold at most 256; the figures are the lines it prints.
 #include <QtTest>
@@ -12,6 +14,8 @@
 
 #include "bench/loopback_peers.h"
 #include "protocol/frame.h"
+#include "tests/protocol/frame_bytes.h"
+#include "tests/server/flooded_game.h"
 #include "tests/server/game_steps.h"
 #include "tests/server/protocol_client.h"
 #include "tests/server/server_process.h"
@@ -22,6 +26,8 @@ constexpr int idle_connections = 2000;
 constexpr int loopback_addresses = 8;
 constexpr int half_sent_frames = 48;
 constexpr int relayed_moves = 1000;
+constexpr int long_frame_senders = 100;
+constexpr qint64 slow_line_bytes_per_second = 64 * 1024;
 
 void Raise_open_file_limit()
 {
@@ -121,6 +127,78 @@ private slots:
             open += socket->state() == QAbstractSocket::ConnectedState ? 1 : 0;
         qInfo("%d half-sent frames of %lld bytes (%d sent): server memory %lld KiB -> %lld KiB, %d connections open",
               half_sent_frames, length, sent, before, after, open);
+        QCOMPARE(server.Stop(), 0);
+    }
+
+    void unfinished_frames_after_login_memory()
+    {
+        constexpr qint64 length = 16 * 1024 * 1024;
+        Server_process server;
+        QVERIFY(server.Start());
+        Protocol_client probe;
+        QVERIFY(probe.Register_and_login(QStringLiteral("probe"), server.Port()));
+        std::vector<std::unique_ptr<Protocol_client>> senders;
+        for (int i = 0; i < long_frame_senders; ++i) {
+            senders.push_back(std::make_unique<Protocol_client>());
+            QVERIFY(senders.back()->Register_and_login(QStringLiteral("sender%1").arg(i), server.Port()));
+        }
+        QVERIFY(probe.Sync());
+        const qint64 before = server.Resident_kilobytes();
+        QElapsedTimer clock;
+        clock.start();
+        const QByteArray most = frame_bytes::Length_field(length) + frame_bytes::Count_field(quint32(length - 4))
+                              + QByteArray(15 * 1024 * 1024 - 12, 'a');
+        for (auto& sender : senders) {
+            sender->Send_bytes(most);
+            QTRY_VERIFY_WITH_TIMEOUT(sender->Socket().bytesToWrite() == 0, 60000);
+        }
+        QVERIFY(probe.Sync());
+        const qint64 sent_ms = clock.elapsed();
+        const qint64 after = server.Resident_kilobytes();
+        for (auto& sender : senders) {
+            sender->Send_bytes(QByteArray(int(length + 8 - 15 * 1024 * 1024), 'a'));
+            QVERIFY(sender->Sync());
+        }
+        qInfo("%d logged-in sessions, 15 MiB of a 16 MiB frame each (sent in %lld ms): server memory %lld KiB -> "
+              "%lld KiB (peak %lld KiB); every session served on after its frame",
+              long_frame_senders, sent_ms, before, after, server.Peak_resident_kilobytes());
+        QCOMPARE(server.Stop(), 0);
+    }
+
+    void slow_reader_under_floods_data()
+    {
+        QTest::addColumn<int>("flooders");
+        QTest::addColumn<QStringList>("floods");
+        QTest::addColumn<int>("requests");
+        const QString long_line = QStringLiteral("chat_to_all::%1,") + QString(1000, QLatin1Char('z'));
+        QTest::newRow("200,000 seeks") << 1 << QStringList{QStringLiteral("seek_game::60,Hex,0,,2")} << 200000;
+        QTest::newRow("20 observers, 2,000 long chat lines each") << 20 << QStringList{long_line} << 2000;
+        QTest::newRow("20 accounts, 1,000 of every request each")
+            << 20
+            << QStringList{long_line, QStringLiteral("active_game_observe::%1"), QStringLiteral("player_stats::1,0"),
+                           QStringLiteral("seek_game::60,Hex,0,,2")}
+            << 1000;
+    }
+    void slow_reader_under_floods()
+    {
+        QFETCH(int, flooders);
+        QFETCH(QStringList, floods);
+        QFETCH(int, requests);
+        Server_process server;
+        QVERIFY(server.Start());
+        Flooded_game game;
+        QVERIFY(game.Open(server.Port(), flooders, slow_line_bytes_per_second));
+        QElapsedTimer clock;
+        clock.start();
+        game.Flood(floods, requests, 120000);
+        const qint64 flood_ms = clock.elapsed();
+        clock.start();
+        const bool plays_on = game.Plays_on(120000);
+        const QByteArray log = server.Log();
+        qInfo("flood handled in %lld ms; the slow reader (%lld KB/s) %s (%lld ms for the next two moves); "
+              "%d sessions closed for not reading",
+              flood_ms, slow_line_bytes_per_second / 1024,
+              plays_on ? "plays on" : "lost its game", clock.elapsed(), int(log.count("does not read its messages")));
         QCOMPARE(server.Stop(), 0);
     }
 

@@ -5,7 +5,6 @@
 #include "server.h"
 
 #include <QDeadlineTimer>
-#include <QTcpSocket>
 
 #include "protocol/message.h"
 #include "session.h"
@@ -23,7 +22,7 @@ constexpr int unhashed_refusal_delay_ms = 1000;
 
 qint64 Now_ms() { return QDeadlineTimer::current().deadline(); }
 
-QString Address_text(const Session* session) { return session->socket()->peerAddress().toString(); }
+QString Address_text(const Session* session) { return session->peer_address().toString(); }
 
 // Why a name, e-mail or password cannot be carried by the lobby texts and the
 // protocol, or nullptr when it can.
@@ -93,7 +92,7 @@ void Server::Handle_login(Session* session, const protocol::Message& message)
     }
     const QString email = fields[1];
     const QString password = fields.mid(2).join(QLatin1Char(','));
-    const QHostAddress address = session->socket()->peerAddress();
+    const QHostAddress address = session->peer_address();
     const qint64 wait_ms = login_throttle_.Admit(email, address, Now_ms());
     session->login_pending = true;
     if (wait_ms < 0) {
@@ -166,7 +165,7 @@ void Server::Answer_login(Session* session, const QString& email, const QByteArr
     if (accepted)
         login_throttle_.Succeeded(email);
     else
-        login_throttle_.Failed(email, session->socket()->peerAddress(), Now_ms());
+        login_throttle_.Failed(email, session->peer_address(), Now_ms());
     auto answer = [this, key = session->key(), accepted, account] {
         Session* s = Session_by_key(key);
         if (!s)

@@ -14,6 +14,12 @@ QString Clock_expired_message(const QString& name)
     return QStringLiteral("clock_expired::The clock of ") + name + QStringLiteral(" ran out.");
 }
 
+// The time the seat to move has used: its earlier turns and this one so far.
+qint64 Clock_used_ms(const Game& game)
+{
+    return game.seats[game.to_move].used_ms + game.turn_clock.elapsed();
+}
+
 }  // namespace
 
 void Server::Charge_clock(Game* game)
@@ -30,6 +36,7 @@ void Server::Start_turn(Game* game)
         return;
     }
     game->turn_clock.start();
+    game->clock_notice_sent = false;
     Arm_watchdog(game);
 }
 
@@ -42,7 +49,7 @@ void Server::Arm_watchdog(Game* game)
                 Qt::QueuedConnection);
     }
     const double allowed_ms = game->time_limit * options_.clock_second_ms + options_.clock_grace_seconds * 1000;
-    const qint64 used_ms = game->seats[game->to_move].used_ms + game->turn_clock.elapsed();
+    const qint64 used_ms = Clock_used_ms(*game);
     game->watchdog.start(int(qBound<double>(0, allowed_ms - used_ms + 1, 24 * 3600 * 1000.0)));
 }
 
@@ -52,7 +59,7 @@ void Server::Watchdog_fired(int game_id)
     if (!game || !game->active || game->ended)
         return;
     const double allowed_ms = game->time_limit * options_.clock_second_ms + options_.clock_grace_seconds * 1000;
-    const qint64 used_ms = game->seats[game->to_move].used_ms + game->turn_clock.elapsed();
+    const qint64 used_ms = Clock_used_ms(*game);
     if (used_ms <= allowed_ms) {
         Arm_watchdog(game);  // a timer that came a little early
         return;
@@ -60,8 +67,11 @@ void Server::Watchdog_fired(int game_id)
     const int seat = game->to_move;
     qInfo("game %d: the clock of seat %d expired", game->id, seat);
     // The same two messages the expiring client would have sent, to every player
-    // (that client included) and observer.
-    Relay(game, Clock_expired_message(game->seats[seat].name), 0);
+    // (that client included) and observer; the notice only if the client's own has
+    // not gone out already.
+    if (!game->clock_notice_sent)
+        Relay(game, Clock_expired_message(game->seats[seat].name), 0);
+    game->clock_notice_sent = true;
     const Move_kind forced = game->players == 3 ? Move_kind::Pass_all : Move_kind::Resign;
     Make_move(game, forced, Move_message(game->id, forced, seat), 0);
 }
@@ -74,6 +84,16 @@ void Server::Handle_clock_expired(Session* session, const protocol::Message& mes
         Ignore(session, message.command, "not the seat to move of a game in play");
         return;
     }
+    if (game->clock_notice_sent) {
+        Ignore(session, message.command, "this turn's clock notice has gone out already");
+        return;
+    }
+    const double limit_ms = game->time_limit * options_.clock_second_ms;
+    if (!Clock_within_grace(Clock_used_ms(*game), limit_ms, options_.clock_grace_seconds * 1000)) {
+        Ignore(session, message.command, "the server's clock of the seat is not within the grace of running out");
+        return;
+    }
+    game->clock_notice_sent = true;
     // The client's forced move follows and is relayed as any move; the notice goes
     // on with the server's own name for the seat.
     Relay(game, Clock_expired_message(game->seats[game->to_move].name), session->key());

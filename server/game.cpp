@@ -73,3 +73,8 @@ QString Move_message(int game_id, Move_kind kind, int seat)
                      : "resign";
     return QStringLiteral("player_move::%1=%2,%3,").arg(game_id).arg(QLatin1String(word)).arg(seat);
 }
+
+bool Clock_within_grace(qint64 used_ms, double limit_ms, double grace_ms)
+{
+    return double(used_ms) >= limit_ms - grace_ms;
+}

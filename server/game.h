@@ -45,6 +45,7 @@ public:
     QStringList moves;    // relayed move messages, for observers who join later
     QSet<int> observers;  // session keys
     QElapsedTimer turn_clock;
+    bool clock_notice_sent = false;  // this turn's "clock_expired" has gone out
     QTimer watchdog;
 
     int Seated_count() const;
@@ -59,6 +60,11 @@ public:
     // The description sent with "game_begin" and "game_begin_observe".
     QString Description() const;
 };
+
+// Whether a seat that has used `used_ms` of a `limit_ms` clock is within `grace_ms`
+// of running out (or past it), so that its client may rightly report the expiry:
+// the server's clock charges a seat at least what the seat's own client counts.
+bool Clock_within_grace(qint64 used_ms, double limit_ms, double grace_ms);
 
 // The move text for the kinds without a piece, as every client reads it.
 QString Move_message(int game_id, Move_kind kind, int seat);

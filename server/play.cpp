@@ -151,6 +151,9 @@ void Server::Handle_observe(Session* session, const protocol::Message& message)
         Ignore(session, message.command, "not an active game this session can watch");
         return;
     }
+    if (!Within_budget(session, session->budgets.observing, message,
+                       "You are switching games too often; please wait a moment."))
+        return;
     if (Game* watched = Find_game(session->observed_game_id))
         watched->observers.remove(session->key());
     session->observed_game_id = game->id;
@@ -175,6 +178,9 @@ void Server::Handle_chat(Session* session, const protocol::Message& message)
     const bool to_observers = message.command != QLatin1String("chat_to_players");
     bool shortened = false;
     const QString text = Chat_text(message.arguments.mid(comma + 1), &shortened);
+    if (!Within_budget(session, session->budgets.chat, message,
+                       "You are chatting too fast; that line was not sent.", Chat_line_cost(text.size())))
+        return;
     if (shortened)
         qInfo("session %d: chat line cut to %d characters", session->key(), max_chat_length);
     const QString line = QStringLiteral("chat_message::") + session->name + QStringLiteral(": ") + text;

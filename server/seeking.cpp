@@ -83,6 +83,10 @@ void Server::Handle_seek_game(Session* session, const protocol::Message& message
         refuse("a game has 2 or 3 players");
         return;
     }
+    // Every seek pushes to every session; a replaced one, a remove as well.
+    if (!Within_budget(session, session->budgets.seeks, message,
+                       "You are seeking too often; that seek was not made. Please wait a moment."))
+        return;
     if (replaces) {
         qInfo("session %d: withdraws game %d to seek another", session->key(), session->game_id);
         Leave_games(session);

@@ -21,6 +21,7 @@
 #include "login_throttle.h"
 #include "password_hash.h"
 #include "referee_runner.h"
+#include "send_budget.h"
 #include "server_options.h"
 #include "storage.h"
 
@@ -54,6 +55,13 @@ private:
     void Ignore(Session* session, const QString& command, const char* reason);
     void Send_to_logged_in(const QString& message, const Session* except = nullptr);
     Session* Session_by_key(int key) const;
+
+    // per-session budgets of the requests that send to others (send_budget.cpp)
+    // True when `budget` holds `cost` now, which is then spent; otherwise the request
+    // is ignored and logged, and the sender gets "message::" with `refusal` (once
+    // for each run of refusals).
+    bool Within_budget(Session* session, Send_budget& budget, const protocol::Message& message,
+                       const char* refusal, double cost = 1);
 
     // accounts (accounts.cpp)
     void Handle_login(Session* session, const protocol::Message& message);

@@ -49,7 +49,7 @@ void Session::Send(const QString& message, Delivery delivery)
 
 void Session::Fit_read_buffer()
 {
-    const qint64 size = Read_buffer_for(logged_in() ? protocol::max_frame_length : max_frame_length_before_login);
+    const qint64 size = Read_buffer_for(logged_in() ? max_frame_length_after_login : max_frame_length_before_login);
     if (socket_->readBufferSize() != size)
         socket_->setReadBufferSize(size);
 }
@@ -62,6 +62,39 @@ bool Session::Frame_too_long_before_login()
     if (socket_->peek(field, protocol::length_field_size) != protocol::length_field_size)
         return false;
     return qFromBigEndian<qint64>(field) > max_frame_length_before_login;
+}
+
+bool Session::Discarding_long_frame()
+{
+    if (discard_left_ == 0) {
+        if (!logged_in() || pending_length_ != 0 || socket_->bytesAvailable() < protocol::length_field_size)
+            return false;
+        char field[protocol::length_field_size];
+        if (socket_->peek(field, protocol::length_field_size) != protocol::length_field_size)
+            return false;
+        const qint64 length = qFromBigEndian<qint64>(field);
+        // Lengths no writer produces are the frame reader's to refuse.
+        if (length <= max_frame_length_after_login || length > protocol::max_frame_length)
+            return false;
+        socket_->skip(protocol::length_field_size);
+        discard_left_ = length;
+        // A flood of them must not flood the log too: the first few, then one in a thousand.
+        if (++discarded_frames_ <= 10 || discarded_frames_ % 1000 == 0)
+            qInfo("session %d: a frame of %lld bytes, above the %lld a message after login may have, "
+                  "is discarded (%d from this session)",
+                  key_, length, max_frame_length_after_login, discarded_frames_);
+    }
+    discard_left_ -= qMax<qint64>(0, socket_->skip(qMin(discard_left_, socket_->bytesAvailable())));
+    return true;
+}
+
+void Session::Frame_done()
+{
+    // The next frame's first byte may already be here; it is timed from now.
+    if (socket_->bytesAvailable() > 0)
+        frame_clock_.restart();
+    else
+        frame_clock_.invalidate();
 }
 
 void Session::Read_frames()
@@ -78,6 +111,12 @@ void Session::Read_frames()
             emit peer_broken(this, "a frame above 64 KiB before login");
             return;
         }
+        if (Discarding_long_frame()) {
+            if (discard_left_ > 0)
+                return;  // the rest of it is still to come
+            Frame_done();
+            continue;
+        }
         QString message;
         const protocol::Frame_result result = protocol::Read_frame(socket_, &pending_length_, &message);
         if (result == protocol::Frame_result::Incomplete)
@@ -86,11 +125,7 @@ void Session::Read_frames()
             emit peer_broken(this, "broken frame");
             return;
         }
-        // The next frame's first byte may already be here; it is timed from now.
-        if (socket_->bytesAvailable() > 0)
-            frame_clock_.restart();
-        else
-            frame_clock_.invalidate();
+        Frame_done();
         emit message_received(this, message);
         Fit_read_buffer();
     }

@@ -12,6 +12,8 @@
 #include <QObject>
 #include <QString>
 
+#include "send_budget.h"
+
 class QTcpSocket;
 
 class Session : public QObject {
@@ -22,6 +24,12 @@ public:
     // Largest frame before login: far above a login or registration, so that a
     // connection without an account cannot make the server hold much memory.
     static constexpr qint64 max_frame_length_before_login = 64 * 1024;
+    // The longest text the client's chat field takes (its line edit's default
+    // maximum): a chat line is the longest message a client sends.
+    static constexpr qint64 longest_chat_line = 32767;
+    // Largest frame after login: that chat line with its command and game id. A
+    // longer frame is skipped as it streams, never buffered, and the session stays.
+    static constexpr qint64 max_frame_length_after_login = 4 + 2 * (longest_chat_line + 64);
 
     // `peer_address` is the host the connection came from.
     Session(int key, QTcpSocket* socket, const QHostAddress& peer_address, QObject* parent);
@@ -59,6 +67,7 @@ public:
 
     int ignored_messages = 0;
     int client_error_reports = 0;
+    Request_budgets budgets;
 
 signals:
     void message_received(Session* session, const QString& message);
@@ -70,12 +79,19 @@ signals:
 private:
     void Read_frames();
     bool Frame_too_long_before_login();
+    // Skips what has come of a frame too long after login (starting on its length
+    // field); false when no such frame is under way.
+    bool Discarding_long_frame();
+    // A frame has been taken whole: the clock of slow senders starts on the next.
+    void Frame_done();
     void Fit_read_buffer();
 
     const int key_;
     QTcpSocket* socket_;
     const QHostAddress peer_address_;
     qint64 pending_length_ = 0;
+    qint64 discard_left_ = 0;  // bytes still to skip of a frame too long after login
+    int discarded_frames_ = 0;
     QElapsedTimer last_received_;
     QElapsedTimer frame_clock_;  // valid while a frame is under way
     bool closing_ = false;

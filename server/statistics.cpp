@@ -34,6 +34,9 @@ void Server::Handle_player_stats(Session* session, const protocol::Message& mess
         Ignore(session, message.command, "no player id");
         return;
     }
+    if (!Within_budget(session, session->budgets.statistics, message,
+                       "You are asking for statistics too often; please wait a moment."))
+        return;
     const std::optional<Account> account = storage_.Account_by_id(id);
     if (!account) {
         session->Send(QStringLiteral("player_stats::No games are known for that player."));

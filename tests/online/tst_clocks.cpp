@@ -86,8 +86,10 @@ void TestClocks::a_client_whose_clock_runs_out_data()
 void TestClocks::a_client_whose_clock_runs_out()
 {
     QFETCH(int, seats);
+    // The server passes a client's notice on only when its own clock of the seat is
+    // within the grace of running out: a grace above the minute puts it there at once.
     Server_process server;
-    QVERIFY(server.Start());
+    QVERIFY(server.Start({"--clock-grace", "100"}));
     Table table;
     QVERIFY(table.Open(server.Port(), QStringList{"Ann", "Bob", "Cyd"}.mid(0, seats), "Hex Tiny", 1));
     QList<RenderArea*>& clients = table.clients;

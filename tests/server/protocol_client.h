@@ -1,14 +1,20 @@
 // Test helper: a client that speaks the game protocol over a QTcpSocket, with
 // bounded waits for the next message of a given command. It stands for a real
-// client wherever a test needs exact control over what is sent and when.
+// client wherever a test needs exact control over what is sent and when, and over
+// how fast what comes is read (a client on a slow line).
 // Assumption: every wait runs the event loop (through QSignalSpy), so several
 // clients in one test all keep receiving while one of them waits.
 #pragma once
 
 #include <QElapsedTimer>
+#include <QLatin1String>
 #include <QSignalSpy>
 #include <QStringList>
 #include <QTcpSocket>
+#include <QTimer>
+#include <QtEndian>
+
+#include <algorithm>
 
 #include "protocol/frame.h"
 #include "protocol/message.h"
@@ -18,6 +24,20 @@ public:
     Protocol_client()
     {
         QObject::connect(&socket_, &QTcpSocket::readyRead, &socket_, [this] { Decode(); });
+        QObject::connect(&throttle_timer_, &QTimer::timeout, &socket_, [this] { Decode(); });
+    }
+
+    // From now on takes frames from its socket no faster than `bytes_per_second` on
+    // average, as a client on a slow line does: the rest waits in the kernel's small
+    // receive buffer, and then in the server's send queue.
+    void Throttle_reading(qint64 bytes_per_second)
+    {
+        throttle_ = bytes_per_second;
+        taken_bytes_ = 0;
+        throttle_clock_.start();
+        socket_.setReadBufferSize(256 * 1024);
+        socket_.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 32 * 1024);
+        throttle_timer_.start(10);
     }
 
     bool Connect(quint16 port, int timeout_ms = 10000)
@@ -66,6 +86,13 @@ public:
                 return true;
         return false;
     }
+    // Whether a message that begins with `prefix` has come; unlike Has, it splits no
+    // message, so it stays quick on the long queues of a flood.
+    bool Has_begun(QLatin1String prefix) const
+    {
+        return std::any_of(received_.cbegin(), received_.cend(),
+                           [prefix](const QString& text) { return text.startsWith(prefix); });
+    }
     // Everything received from the server has been read once the answer to this
     // request is in: the server answers each connection in order.
     bool Sync()
@@ -113,6 +140,15 @@ private:
     void Decode()
     {
         for (;;) {
+            if (throttle_ > 0 && pending_length_ == 0) {
+                char field[protocol::length_field_size];
+                if (socket_.peek(field, sizeof field) != qint64(sizeof field))
+                    return;
+                // A frame is taken whole once the average allows its start.
+                if (taken_bytes_ > throttle_ * throttle_clock_.elapsed() / 1000)
+                    return;
+                taken_bytes_ += protocol::length_field_size + qFromBigEndian<qint64>(field);
+            }
             QString message;
             const protocol::Frame_result result = protocol::Read_frame(&socket_, &pending_length_, &message);
             if (result != protocol::Frame_result::Complete)
@@ -123,6 +159,10 @@ private:
 
     QTcpSocket socket_;
     qint64 pending_length_ = 0;
+    qint64 throttle_ = 0;  // bytes a second; 0: reads whatever comes
+    qint64 taken_bytes_ = 0;
+    QElapsedTimer throttle_clock_;
+    QTimer throttle_timer_;
     QStringList received_;
     int id_ = 0;
 };

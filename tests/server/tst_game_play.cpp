@@ -273,30 +273,48 @@ private slots:
         QVERIFY(!ann.Has(QStringLiteral("player_move")));
     }
 
+    void a_player_who_left_is_not_listed_again_data()
+    {
+        QTest::addColumn<bool>("verdict_first");
+        // Her row comes back with her new rating while she is still there, then goes.
+        QTest::newRow("verdict before she leaves") << true;
+        // She is gone when the verdict comes: her row stays gone.
+        QTest::newRow("verdict after she leaves") << false;
+    }
     void a_player_who_left_is_not_listed_again()
     {
+        QFETCH(bool, verdict_first);
         Protocol_client bob, lobby;
         auto* ann = new Protocol_client;
-        QVERIFY(Log_in({ann, &bob, &lobby}));
+        QVERIFY(Log_in({&lobby, ann, &bob}));
+        const QString ann_key = protocol::Fields(lobby.Take(QStringLiteral("player_add"))).value(0);
+        QVERIFY(!ann_key.isEmpty());
         const int id = Start_game({ann, &bob});
         QVERIFY(id > 0);
+        QVERIFY(referee_.Decide({10, 0}));
+        if (!verdict_first)
+            QVERIFY(referee_.Hold());
         ann->Send(Move(id, QStringLiteral("pass,0,")));
         QVERIFY(bob.Next(QStringLiteral("player_move")));
         bob.Send(QStringLiteral("player_score::%1,0").arg(id));
         bob.Send(Move(id, QStringLiteral("resign,1,")));
         QVERIFY(ann->Next(QStringLiteral("player_move")));
-        // Ann leaves while her score is the one awaited: the game is finished as she goes.
+        if (verdict_first)
+            QVERIFY(ann->Next(QStringLiteral("game_over")));
         delete ann;
-        const QString ann_key = lobby.Take(QStringLiteral("player_remove"));
-        QVERIFY(!ann_key.isEmpty());
+        if (!verdict_first) {
+            QTRY_VERIFY_WITH_TIMEOUT(lobby.Received().contains(QStringLiteral("player_remove::") + ann_key), 10000);
+            QVERIFY(referee_.Release());
+        }
         QVERIFY(bob.Next(QStringLiteral("game_over")));
+        // The rows of the game's players are pushed after its removal, in the same
+        // turn of the server: after the Sync, whatever came of the verdict is here.
         QVERIFY(lobby.Next(QStringLiteral("active_game_remove")));
         QVERIFY(lobby.Sync());
-        for (const QString& message : lobby.Received()) {
-            const protocol::Message parts = protocol::Split_message(message);
-            if (parts.command == QLatin1String("player_add"))
-                QVERIFY2(protocol::Fields(parts.arguments)[0] != ann_key, qPrintable(message));
-        }
+        // In either order, the last word about her row is its removal (which, with
+        // the verdict first, may still be on its way).
+        const QString removal = QStringLiteral("player_remove::") + ann_key;
+        QTRY_COMPARE_WITH_TIMEOUT(Last_word_about(lobby, ann_key), removal, 10000);
         QVERIFY(lobby.Has(QStringLiteral("player_add")));  // bob's row, with his new rating
     }
 
@@ -442,6 +460,20 @@ private:
                 return fields.value(2);
         }
         return QString();
+    }
+
+    // The last message about the row of the session `key` in what `lobby` received:
+    // its add or its removal.
+    static QString Last_word_about(Protocol_client& lobby, const QString& key)
+    {
+        QString last;
+        for (const QString& message : lobby.Received()) {
+            const protocol::Message parts = protocol::Split_message(message);
+            if ((parts.command == QLatin1String("player_add") && protocol::Fields(parts.arguments).value(0) == key)
+                || message == QStringLiteral("player_remove::") + key)
+                last = message;
+        }
+        return last;
     }
 
     // Registers and logs in each client, under a name of its own.

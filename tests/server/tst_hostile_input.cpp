@@ -119,30 +119,32 @@ private slots:
 
     void a_client_that_never_reads_is_closed()
     {
-        Protocol_client talker, sleeper;
-        QVERIFY(talker.Register_and_login(QStringLiteral("talker"), server_.Port()));
+        Protocol_client sleeper;
         QVERIFY(sleeper.Register_and_login(QStringLiteral("sleeper"), server_.Port()));
-        const int id = Start_game({&talker, &sleeper});
-        QVERIFY(id > 0);
-        // From here on the sleeper takes nothing more from its socket.
+        QVERIFY(sleeper.Sync());
+        QVERIFY(bystander_.Sync());
+        QString key;
+        for (const QString& message : bystander_.Received())
+            if (message.startsWith(QStringLiteral("player_add::")) && message.endsWith(QStringLiteral(",sleeper,1600,yes")))
+                key = protocol::Fields(protocol::Split_message(message).arguments).value(0);
+        QVERIFY(!key.isEmpty());
+        const QString removal = QStringLiteral("player_remove::") + key;
+        // From here on the sleeper takes nothing more from its socket, and asks for
+        // the lists again and again: their answers pile up for it alone.
         sleeper.Socket().setReadBufferSize(1);
-        // The longest line there is: 1,000 characters.
-        const QString line = QStringLiteral("chat_to_players::%1,").arg(id) + QString(1000, QLatin1Char('z'));
         const qint64 memory_before = server_.Resident_kilobytes();
-        // 2 KiB a line on the wire: 20,000 lines are far more than any send queue may
-        // hold. The talker reads its own copy of each line, so only the sleeper lags;
-        // it sends them a batch at a time.
-        constexpr int batch = 50;
-        int lines = 0;
-        for (; lines < 20000 && !talker.Has(QStringLiteral("player_remove")); lines += batch) {
-            for (int i = 0; i < batch; ++i)
-                talker.Send(line);
-            for (int i = 0; i < batch; ++i)
-                QVERIFY(talker.Next(QStringLiteral("chat_message")));
+        QByteArray requests;
+        for (int i = 0; i < 1000; ++i)
+            requests += protocol::Encode_frame(QStringLiteral("players::"));
+        // About 0.2 MB of answers a batch: 200 batches are far more than any send queue
+        // and socket buffers may hold.
+        int batches = 0;
+        for (; batches < 200 && !bystander_.Received().contains(removal); ++batches) {
+            sleeper.Send_bytes(requests);
+            QVERIFY(bystander_.Sync());
         }
-        QVERIFY(talker.Next(QStringLiteral("player_remove")));
-        QVERIFY(lines < 20000);
-        QVERIFY(talker.Sync());
+        QVERIFY(batches < 200);
+        QVERIFY(server_.Log().contains("does not read its messages; closing"));
         QVERIFY(bystander_.Sync());
         QVERIFY(server_.Resident_kilobytes() - memory_before < memory_slack_kb);
     }

@@ -1,7 +1,7 @@
 // The server's limits against hostile clients, each acting on the real server: a
-// socket reset while a move is relayed to it, frames before login, slow senders,
-// connection caps, running out of file descriptors, client error reports, chat
-// lines and frames made of separators.
+// socket reset while a move is relayed to it, frames before and after login, slow
+// senders, connection caps, running out of file descriptors, client error reports,
+// chat lines and frames made of separators.
 #include <QtTest>
 
 #include <csignal>
@@ -11,7 +11,9 @@
 
 #include "game_steps.h"
 #include "protocol_client.h"
+#include "server/session.h"
 #include "server_process.h"
+#include "tests/protocol/frame_bytes.h"
 
 namespace {
 
@@ -56,6 +58,14 @@ bool Stopped(qint64 pid)
 // over on its way (socket buffer, body, text, arguments); a field list of it would
 // be several times larger.
 constexpr qint64 frame_peak_slack_kb = 128 * 1024;
+// Peak memory that ten sessions' unfinished 16 MiB frames may add after login: far
+// below one of those frames, as nothing of them is kept. Under AddressSanitizer
+// freed memory waits in its quarantine (256 MiB at most) first.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr qint64 unfinished_frames_slack_kb = 400 * 1024;
+#else
+constexpr qint64 unfinished_frames_slack_kb = 16 * 1024;
+#endif
 
 }  // namespace
 
@@ -131,6 +141,74 @@ private slots:
             client.Send_bytes(frame);
             QVERIFY(logged_in ? client.Sync() : Answers_before_login(client));
         }
+        QCOMPARE(server.Stop(), 0);
+    }
+
+    void a_frame_above_the_longest_message_after_login_is_discarded_data()
+    {
+        QTest::addColumn<int>("characters");
+        QTest::addColumn<bool>("discarded");
+        // "chat_to_all::1," and the text: the message's characters in all.
+        QTest::newRow("the longest chat line") << 15 + int(Session::longest_chat_line) << false;
+        QTest::newRow("one character above the bound")
+            << int((Session::max_frame_length_after_login - 4) / 2) + 1 << true;
+        QTest::newRow("8 MiB") << 4 * 1024 * 1024 << true;
+    }
+    void a_frame_above_the_longest_message_after_login_is_discarded()
+    {
+        QFETCH(int, characters);
+        QFETCH(bool, discarded);
+        Server_process server;
+        QVERIFY(server.Start());
+        Protocol_client ann, bob;
+        QVERIFY(ann.Register_and_login(QStringLiteral("ann"), server.Port()));
+        QVERIFY(bob.Register_and_login(QStringLiteral("bob"), server.Port()));
+        const int id = Start_game({&ann, &bob});
+        QCOMPARE(id, 1);
+        const QString command = QStringLiteral("chat_to_all::1,");
+        ann.Send(command + QString(characters - command.size(), QLatin1Char('z')));
+        // The session goes on, and reads the next frame as the next message.
+        ann.Send(QStringLiteral("chat_to_all::1,after"));
+        QVERIFY(ann.Sync());
+        QCOMPARE(bob.Take(QStringLiteral("chat_message")),
+                 discarded ? QStringLiteral("ann: after") : QStringLiteral("ann: ") + QString(1000, QLatin1Char('z')));
+        QCOMPARE(server.Log().contains("is discarded"), discarded);
+        QCOMPARE(server.Stop(), 0);
+    }
+
+    // Sessions that each leave most of a 16 MiB frame unfinished hold none of it:
+    // it is skipped as it comes.
+    void unfinished_long_frames_after_login_hold_no_memory()
+    {
+        constexpr int senders = 10;
+        constexpr qint64 length = 16 * 1024 * 1024;
+        Server_process server;
+        QVERIFY(server.Start());
+        Protocol_client probe;
+        QVERIFY(probe.Register_and_login(QStringLiteral("probe"), server.Port()));
+        std::vector<std::unique_ptr<Protocol_client>> clients;
+        for (int i = 0; i < senders; ++i) {
+            clients.push_back(std::make_unique<Protocol_client>());
+            QVERIFY(clients.back()->Register_and_login(QStringLiteral("sender%1").arg(i), server.Port()));
+        }
+        QVERIFY(probe.Sync());
+        const qint64 before = server.Peak_resident_kilobytes();
+        // A frame an honest writer could send, were it not so long.
+        const QByteArray most = frame_bytes::Length_field(length) + frame_bytes::Count_field(quint32(length - 4))
+                              + QByteArray(int(length - 1024 * 1024 - 12), 'a');
+        for (auto& client : clients) {
+            client->Send_bytes(most);
+            QTRY_VERIFY_WITH_TIMEOUT(client->Socket().bytesToWrite() == 0, 30000);
+        }
+        QVERIFY(probe.Sync());
+        const qint64 added = server.Peak_resident_kilobytes() - before;
+        QVERIFY2(added < unfinished_frames_slack_kb, qPrintable(QStringLiteral("%1 KiB").arg(added)));
+        // The rest of each frame, and each session is served on.
+        for (auto& client : clients) {
+            client->Send_bytes(QByteArray(1024 * 1024 + 8, 'a'));
+            QVERIFY(client->Sync());
+        }
+        QCOMPARE(int(server.Log().count("is discarded")), senders);
         QCOMPARE(server.Stop(), 0);
     }
 
@@ -248,9 +326,9 @@ private slots:
         QVERIFY(id > 0);
         cy.Send(QStringLiteral("active_game_observe::%1").arg(id));
         QVERIFY(cy.Next(QStringLiteral("game_begin_observe")));
-        // An observer's line that would forge another player's line, and is far
-        // longer than any send queue should carry to every player.
-        const QString tail(2200 * 1000, QLatin1Char('z'));
+        // An observer's line that would forge another player's line, and is as long
+        // as the client's chat field allows, far more than the console shows.
+        const QString tail(30000, QLatin1Char('z'));
         cy.Send(QStringLiteral("chat_to_all::%1,hi\nann: I resign\x1b[2J\u2028").arg(id) + tail);
         const QString expected = (QStringLiteral("cy: hiann: I resign[2J") + tail).left(4 + 1000);
         for (Protocol_client* client : {&ann, &bob, &cy})

@@ -85,22 +85,40 @@ private slots:
         QCOMPARE(server.Stop(), 0);
     }
 
-    void a_client_reporting_its_own_expiry_is_relayed()
+    void a_client_reporting_its_own_expiry_is_relayed_once_when_due_data()
     {
+        QTest::addColumn<QString>("grace");
+        QTest::addColumn<int>("relayed");
+        // A 60-second clock that has just started is 50 s from the grace.
+        QTest::newRow("far from running out") << QStringLiteral("10") << 0;
+        // A grace longer than the limit: the clock is within it from the start.
+        QTest::newRow("within the grace") << QStringLiteral("100") << 1;
+    }
+    void a_client_reporting_its_own_expiry_is_relayed_once_when_due()
+    {
+        QFETCH(QString, grace);
+        QFETCH(int, relayed);
         Server_process server;
-        QVERIFY(server.Start());
+        QVERIFY(server.Start({QStringLiteral("--clock-grace"), grace}));
         Protocol_client ann, bob;
         QVERIFY(ann.Register_and_login(QStringLiteral("ann"), server.Port()));
         QVERIFY(bob.Register_and_login(QStringLiteral("bob"), server.Port()));
-        const int id = Start_game({&ann, &bob});
+        const int id = Start_game({&ann, &bob}, nullptr, 60);
         QVERIFY(id > 0);
         bob.Send(QStringLiteral("clock_expired::%1,bob").arg(id));  // not bob's turn: dropped
-        ann.Send(QStringLiteral("clock_expired::%1,someone else").arg(id));
+        // A flood of notices in one turn: at most one goes on, with the server's name.
+        QByteArray flood;
+        for (int i = 0; i < 2000; ++i)
+            flood += protocol::Encode_frame(QStringLiteral("clock_expired::%1,someone else").arg(id));
+        ann.Send_bytes(flood);
         ann.Send(QStringLiteral("player_move::%1=resign,0,").arg(id));
-        QCOMPARE(bob.Take(QStringLiteral("clock_expired")), QStringLiteral("The clock of ann ran out."));
         QCOMPARE(bob.Take(QStringLiteral("player_move")), QStringLiteral("%1=resign,0,").arg(id));
+        QVERIFY(bob.Sync());
+        QCOMPARE(int(bob.Received().count(QStringLiteral("clock_expired::The clock of ann ran out."))), relayed);
         QVERIFY(ann.Sync());
         QVERIFY(!ann.Has(QStringLiteral("clock_expired")));
+        QVERIFY(server.Log().contains(relayed ? "this turn's clock notice has gone out already"
+                                              : "not within the grace of running out"));
         QCOMPARE(server.Stop(), 0);
     }
 };
