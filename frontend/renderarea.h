@@ -39,6 +39,7 @@
 #include "engine/tiling_partition_tree.h"
 #include "engine/tiling_sequence.h"
 #include "engine/tiling_thread.h"
+#include "client/lobby_rows.h"
 
 class MainWindow;
 class QFile;
@@ -351,11 +352,11 @@ public:
     static constexpr int max_lobby_columns = 64;
     // The row records follow a user's sort: each model's layout change re-reads
     // them from persistent indexes taken just before it.
-    QHash<int, int>* Lobby_rows_of(const QObject* model);
+    Lobby_rows* Lobby_rows_of(const QObject* model);
     void Follow_lobby_sorting(QStandardItemModel* model);
     void Anchor_lobby_rows();
     void Reread_lobby_rows();
-    QList<QPair<int, QPersistentModelIndex>> lobby_row_anchors;
+    QList<QPair<QPair<int, int>, QPersistentModelIndex>> lobby_row_anchors;
     // ---- Lobby: joining and observing (client/lobby.cpp) ------------------------
     void Sought_game_selected(int id, int seat);
     void Active_game_selected(int id);
@@ -634,9 +635,9 @@ public:
     QHash<int, QString> sought_game_texts;
     QHash<int, QString> active_game_texts;
     QHash<int, QString> player_texts;
-    QHash<int, int> sought_game_rows;
-    QHash<int, int> active_game_rows;
-    QHash<int, int> player_rows;
+    Lobby_rows sought_game_rows;
+    Lobby_rows active_game_rows;
+    Lobby_rows player_rows;
 
     // Links to the main window, set by MainWindow and never by the widget itself
     MainWindow* main_window = nullptr;

@@ -437,7 +437,7 @@ void TestConnection::server_inactivity_disconnects_without_a_logout()
     area->logged_in = true;
     area->player_name = QStringLiteral("Ann");
     area->player_texts.insert(7, QStringLiteral("7,42,Ann,1500,yes"));
-    area->player_rows.insert(7, 0);
+    area->player_rows.Append(7);
     area->sought_game_texts.insert(3, QStringLiteral("300,Hex,0"));
 
     // What follows the disconnection in the same write is never handled.
@@ -503,7 +503,7 @@ void TestConnection::server_close_ends_an_online_game()
     area->logged_in = logged_in;
     area->online_game = logged_in;  // begun from the server's description
     area->active_game_texts.insert(5, QStringLiteral("300,Hex,0,1400,2"));
-    area->active_game_rows.insert(5, 0);
+    area->active_game_rows.Append(5);
 
     server->collector.Peer()->disconnectFromHost();
     QTRY_VERIFY_WITH_TIMEOUT(!area->connected, 5000);

@@ -498,10 +498,15 @@ private:
 // row the model recorded. A game row is told by its time cell, a players row by
 // its name cell and the player id it carries.
 void Compare_table(const QStandardItemModel& shown, const QHash<int, QString>& texts,
-                   const QHash<int, int>& rows, const Table_model& model, int table)
+                   const Lobby_rows& rows, const Table_model& model, int table)
 {
     QCOMPARE(texts, model.texts);
-    QCOMPARE(rows, model.recorded);
+    QHash<int, int> recorded;
+    for (const auto& [id, row] : rows.Entries()) {
+        QCOMPARE(rows.value(id), row);
+        recorded.insert(id, row);
+    }
+    QCOMPARE(recorded, model.recorded);
     QCOMPARE(shown.rowCount(), int(model.rows.size()));
     for (int row = 0; row < model.rows.size(); ++row) {
         const QStringList fields = protocol::Fields(model.rows[row].text);
