@@ -78,6 +78,8 @@ private slots:
     void sought_games_list();
     void single_sought_game_removes_data();
     void single_sought_game_removes();
+    void row_records_alone_data();
+    void row_records_alone();
     void emptying_a_sorted_players_list_data();
     void emptying_a_sorted_players_list();
 };
@@ -206,6 +208,26 @@ void BenchLobbyTables::single_sought_game_removes()
             area->Handle_server_message(remove);
     }
     QCOMPARE(area->sought_games_model->rowCount(), 0);
+}
+
+// The row records without any model: what the client's own bookkeeping costs for
+// the removals above, apart from the toolkit's model and view.
+void BenchLobbyTables::row_records_alone_data()
+{
+    single_sought_game_removes_data();
+}
+
+void BenchLobbyTables::row_records_alone()
+{
+    QFETCH(int, count);
+    Lobby_rows rows;
+    for (int id = 1; id <= count; ++id)
+        rows.Append(id);
+    QBENCHMARK_ONCE {
+        for (int i = 0; i < count; ++i)
+            rows.Take(1 + (count / 2 + i) % count);
+    }
+    QVERIFY(rows.isEmpty());
 }
 
 void BenchLobbyTables::emptying_a_sorted_players_list_data()

@@ -210,8 +210,10 @@ void RenderArea::Read_from_server()
 {
     // A handling that opens a modal box runs a nested event loop, in which the
     // socket announces more data: the frames wait in the socket's buffer and this
-    // loop, once the handling returns, reads them in order.
-    if (reading_from_server || !socket)
+    // loop, once the handling returns, reads them in order. More data while a
+    // resumption is queued waits for it too, so that two slices never run in one
+    // pass of the event loop.
+    if (reading_from_server || reading_resumption_pending || !socket)
         return;
     reading_from_server = true;
 

@@ -638,7 +638,7 @@ public:
     // The longest the reading loop handles frames before it lets the event loop
     // run (well inside the tenth of a second a window may freeze); what is left is
     // read on in a resumption queued behind it. At 0 every frame is a slice.
-    qint64 read_slice_ms = 50;
+    qint64 read_slice_ms = 30;
     // Bytes a message may find queued for the server before the connection is
     // given up: far beyond anything an answering server lets pile up, and small
     // enough that one that stops reading costs the client little.
