@@ -43,6 +43,17 @@ QString Sought_games_list(int count)
     return QStringLiteral("sought_games::") + entries.join(QLatin1Char(':'));
 }
 
+// One removal message per entry, from the middle outwards: every removal moves the
+// rows below it.
+QStringList Removals_from_the_middle(const QString& command, int count)
+{
+    QStringList removes;
+    removes.reserve(count);
+    for (int i = 0; i < count; ++i)
+        removes << command + QString::number(1 + (count / 2 + i) % count);
+    return removes;
+}
+
 }  // namespace
 
 class BenchLobbyTables : public QObject {
@@ -65,6 +76,10 @@ private slots:
     void single_player_removes();
     void sought_games_list_data();
     void sought_games_list();
+    void single_sought_game_removes_data();
+    void single_sought_game_removes();
+    void row_records_alone_data();
+    void row_records_alone();
     void emptying_a_sorted_players_list_data();
     void emptying_a_sorted_players_list();
 };
@@ -136,16 +151,15 @@ void BenchLobbyTables::single_player_adds()
 void BenchLobbyTables::single_player_removes_data()
 {
     players_list_data();
+    QTest::newRow("20000") << 20000;
+    QTest::newRow("50000") << 50000;
 }
 
 void BenchLobbyTables::single_player_removes()
 {
     QFETCH(int, count);
     const QString list = Players_list(count);
-    QStringList removes;
-    // From the middle outwards: every removal moves rows below it.
-    for (int i = 0; i < count; ++i)
-        removes << QStringLiteral("player_remove::%1").arg(1 + (count / 2 + i) % count);
+    const QStringList removes = Removals_from_the_middle(QStringLiteral("player_remove::"), count);
     Show_tab(area->players_view, 1);
     QBENCHMARK {
         area->Handle_server_message(QStringLiteral("players_begin::"));
@@ -171,6 +185,49 @@ void BenchLobbyTables::sought_games_list()
         area->Handle_server_message(list);
     }
     QCOMPARE(area->sought_games_model->rowCount(), count);
+}
+
+void BenchLobbyTables::single_sought_game_removes_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::newRow("10000") << 10000;
+    QTest::newRow("50000") << 50000;
+}
+
+void BenchLobbyTables::single_sought_game_removes()
+{
+    QFETCH(int, count);
+    const QString list = Sought_games_list(count);
+    const QStringList removes =
+        Removals_from_the_middle(QStringLiteral("sought_game_remove::"), count);
+    Show_tab(area->sought_games_view, 5);
+    area->Handle_server_message(QStringLiteral("sought_games_begin::"));
+    area->Handle_server_message(list);
+    QBENCHMARK_ONCE {
+        for (const QString& remove : std::as_const(removes))
+            area->Handle_server_message(remove);
+    }
+    QCOMPARE(area->sought_games_model->rowCount(), 0);
+}
+
+// The row records without any model: what the client's own bookkeeping costs for
+// the removals above, apart from the toolkit's model and view.
+void BenchLobbyTables::row_records_alone_data()
+{
+    single_sought_game_removes_data();
+}
+
+void BenchLobbyTables::row_records_alone()
+{
+    QFETCH(int, count);
+    Lobby_rows rows;
+    for (int id = 1; id <= count; ++id)
+        rows.Append(id);
+    QBENCHMARK_ONCE {
+        for (int i = 0; i < count; ++i)
+            rows.Take(1 + (count / 2 + i) % count);
+    }
+    QVERIFY(rows.isEmpty());
 }
 
 void BenchLobbyTables::emptying_a_sorted_players_list_data()

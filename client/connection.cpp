@@ -5,7 +5,8 @@
 // Assumption to keep in mind: `connected` is true only between Server_connected and
 // the moment either side ends the connection; the orderly disconnection clears it
 // before it closes the socket, so that Server_disconnected can tell the server's
-// close from our own.
+// close from our own. A close by the server waits until the frames it sent before
+// are handled (`server_close_pending`).
 #include "frontend/renderarea.h"
 
 #include <QFile>
@@ -17,15 +18,28 @@
 
 #include "protocol/frame.h"
 
+namespace {
+
+const QString server_closed_line = QStringLiteral("The game server closed the connection.");
+
+}  // namespace
+
 void RenderArea::Write_to_server(const QString& message)
 {
     // Without a connection the message is dropped, and the inactivity clock is not
     // reset by it.
-    if (!connected || !socket)
+    if (!connected || !socket || server_close_pending)
         return;
 
     socket->write(protocol::Encode_frame(message));
     last_sent_time.restart();
+    // A server that stops reading would make the queue grow without end. What is
+    // queued is dropped with the socket (a clean close would wait for it to drain).
+    if (socket->bytesToWrite() > max_send_queue_bytes) {
+        Lose_connection(QStringLiteral("The game server stopped reading; the connection "
+                                       "was closed."));
+        socket->abort();
+    }
 }
 
 void RenderArea::Create_server_socket()
@@ -76,6 +90,7 @@ void RenderArea::Disconnect_from_server()
 
     const bool was_connected = connected;
     connected = false;
+    server_close_pending = false;
     pending_block_size = 0;
     if (was_connected && socket) {
         socket->disconnectFromHost();
@@ -123,6 +138,7 @@ void RenderArea::Server_connected()
     // of the one before.
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     connected = true;
+    server_close_pending = false;
     pending_block_size = 0;
     // No answer to a request of an earlier connection comes on this one.
     registrations_unanswered = 0;
@@ -141,15 +157,26 @@ void RenderArea::Server_disconnected()
     // Our own disconnection has cleared `connected` already and says nothing more.
     if (!connected)
         return;
+    // The frames the server sent before it closed are handled first, in order.
+    if (reading_from_server || reading_resumption_pending) {
+        server_close_pending = true;
+        return;
+    }
+    Lose_connection(server_closed_line);
+}
 
+void RenderArea::Lose_connection(const QString& console_line)
+{
+    if (!connected)
+        return;
     connected = false;
     logged_in = false;
+    server_close_pending = false;
     pending_block_size = 0;
     Empty_sought_games_table();
     Empty_active_games_table();
     Empty_players_table();
-    Append_console_message(QStringLiteral("server_message"),
-                           QStringLiteral("The game server closed the connection."));
+    Append_console_message(QStringLiteral("server_message"), console_line);
     End_online_game_on_lost_connection();
 }
 
@@ -185,12 +212,26 @@ void RenderArea::Read_from_server()
 {
     // A handling that opens a modal box runs a nested event loop, in which the
     // socket announces more data: the frames wait in the socket's buffer and this
-    // loop, once the handling returns, reads them in order.
-    if (reading_from_server || !socket)
+    // loop, once the handling returns, reads them in order. More data while a
+    // resumption is queued waits for it too, so that two slices never run in one
+    // pass of the event loop.
+    if (reading_from_server || reading_resumption_pending || !socket)
         return;
     reading_from_server = true;
 
+    // A burst is handled in slices, the event loop running in between, so that a
+    // server that sends thousands of messages at once never freezes the window. The
+    // frames left wait in the socket's buffer for the next slice, which reads on in
+    // order; the first frame of a slice is always handled, so every slice moves on.
+    QElapsedTimer slice;
+    slice.start();
+    bool first = true;
     while (connected) {
+        if (!first && slice.elapsed() >= read_slice_ms) {
+            Resume_reading_later();
+            break;
+        }
+        first = false;
         QString message;
         const protocol::Frame_result result =
             protocol::Read_frame(socket, &pending_block_size, &message);
@@ -204,6 +245,26 @@ void RenderArea::Read_from_server()
     }
 
     reading_from_server = false;
+    // A close by the server that came while frames were still waiting is taken
+    // after the last of them, where it stands in the stream.
+    if (server_close_pending && !reading_resumption_pending) {
+        server_close_pending = false;
+        Lose_connection(server_closed_line);
+    }
+}
+
+void RenderArea::Resume_reading_later()
+{
+    // One resumption waits at a time; one that comes while the reading loop runs
+    // (in a modal box of a handling) finds it busy, and that loop reads on itself.
+    if (reading_resumption_pending)
+        return;
+    reading_resumption_pending = true;
+    // Tied to the widget: a resumption never outlives it.
+    QTimer::singleShot(0, this, [this] {
+        reading_resumption_pending = false;
+        Read_from_server();
+    });
 }
 
 void RenderArea::Drop_damaged_stream()

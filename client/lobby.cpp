@@ -3,7 +3,7 @@
 // two requests a click sends: joining a sought game in a seat, observing an active
 // game.
 //
-// Assumption to keep in mind: the row hashes must name the row that shows each
+// Assumption to keep in mind: the row records must name the row that shows each
 // entry at every moment, also after the user sorted a table. A sort moves rows
 // without telling us, so each model's layout change re-reads the recorded rows
 // through persistent indexes taken just before it. Rows go into a model whole, one
@@ -59,34 +59,26 @@ QString Shape_word(const QString& board_name)
 }
 
 // Removes the recorded row of `id`; an id that is not recorded removes nothing.
-void Remove_row(QHash<int, QString>* texts, QHash<int, int>* rows, QStandardItemModel* model,
-                int id)
+void Remove_row(QHash<int, QString>* texts, Lobby_rows* rows, QStandardItemModel* model, int id)
 {
     texts->remove(id);
-    const auto found = rows->constFind(id);
-    if (found == rows->constEnd())
-        return;
-    const int row = found.value();
-    rows->erase(found);
+    const int row = rows->Take(id);
     if (model && row >= 0 && row < model->rowCount())
         model->removeRow(row);
-    for (auto it = rows->begin(); it != rows->end(); ++it)
-        if (it.value() > row)
-            --it.value();
 }
 
 // Records an entry and shows its cells, built whole, in the row after the last. An
 // id already listed is replaced, so that a table always shows what its adds and
 // removals leave. Without a table only the text is kept (the departure check reads
 // it).
-void Add_row(QHash<int, QString>* texts, QHash<int, int>* rows, QStandardItemModel* model,
-             int id, const QString& text, const std::function<QList<QStandardItem*>()>& cells)
+void Add_row(QHash<int, QString>* texts, Lobby_rows* rows, QStandardItemModel* model, int id,
+             const QString& text, const std::function<QList<QStandardItem*>()>& cells)
 {
     Remove_row(texts, rows, model, id);
     texts->insert(id, text);
     if (!model)
         return;
-    rows->insert(id, model->rowCount());
+    rows->Append(id);
     model->appendRow(cells());
 }
 
@@ -187,7 +179,7 @@ const BoardPiecesSpec* RenderArea::Listed_board(qint64 position) const
     return boards[int(position)];
 }
 
-QHash<int, int>* RenderArea::Lobby_rows_of(const QObject* model)
+Lobby_rows* RenderArea::Lobby_rows_of(const QObject* model)
 {
     if (!model)
         return nullptr;
@@ -212,27 +204,31 @@ void RenderArea::Anchor_lobby_rows()
 {
     lobby_row_anchors.clear();
     auto* model = qobject_cast<QStandardItemModel*>(sender());
-    const QHash<int, int>* rows = Lobby_rows_of(model);
+    const Lobby_rows* rows = Lobby_rows_of(model);
     if (!rows)
         return;
-    for (auto it = rows->cbegin(); it != rows->cend(); ++it)
-        lobby_row_anchors.append({it.key(), QPersistentModelIndex(model->index(it.value(), 0))});
+    for (const QPair<int, int>& entry : rows->Entries())
+        lobby_row_anchors.append({entry, QPersistentModelIndex(model->index(entry.second, 0))});
 }
 
 void RenderArea::Reread_lobby_rows()
 {
-    QHash<int, int>* rows = Lobby_rows_of(sender());
-    if (rows)
-        for (const auto& [id, anchor] : std::as_const(lobby_row_anchors))
-            if (anchor.isValid())
-                rows->insert(id, anchor.row());
+    Lobby_rows* rows = Lobby_rows_of(sender());
+    if (rows && !lobby_row_anchors.isEmpty()) {
+        // An anchor that the layout change invalidated keeps the row it had.
+        QList<QPair<int, int>> id_rows;
+        id_rows.reserve(lobby_row_anchors.size());
+        for (const auto& [entry, anchor] : std::as_const(lobby_row_anchors))
+            id_rows.append({entry.first, anchor.isValid() ? anchor.row() : entry.second});
+        rows->Reorder(id_rows);
+    }
     lobby_row_anchors.clear();
 }
 
 void RenderArea::Add_remove_game(bool add, bool sought, int id, const QString& text)
 {
     QHash<int, QString>& texts = sought ? sought_game_texts : active_game_texts;
-    QHash<int, int>& rows = sought ? sought_game_rows : active_game_rows;
+    Lobby_rows& rows = sought ? sought_game_rows : active_game_rows;
     QStandardItemModel* model = sought ? sought_games_model : active_games_model;
     if (!add) {
         Remove_row(&texts, &rows, model, id);
@@ -296,7 +292,7 @@ void RenderArea::Request_active_games_list()
 namespace {
 
 // The header labels stay; only the rows and the bookkeeping go.
-void Empty_table(QHash<int, QString>* texts, QHash<int, int>* rows, QStandardItemModel* model)
+void Empty_table(QHash<int, QString>* texts, Lobby_rows* rows, QStandardItemModel* model)
 {
     texts->clear();
     rows->clear();

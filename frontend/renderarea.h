@@ -40,6 +40,7 @@
 #include "engine/tiling_partition_tree.h"
 #include "engine/tiling_sequence.h"
 #include "engine/tiling_thread.h"
+#include "client/lobby_rows.h"
 
 class MainWindow;
 class QFile;
@@ -318,6 +319,11 @@ public:
     bool Inactivity_limit_passed(qint64 elapsed_ms) const;
     // A frame no honest server writes: say so, disconnect, keep none of the stream.
     void Drop_damaged_stream();
+    // Queues the reading loop's next slice behind the events waiting now.
+    void Resume_reading_later();
+    // Every loss of the connection that the client did not ask for: the login and
+    // the tables gone, the online game ended, the user told with this line.
+    void Lose_connection(const QString& console_line);
     // However the connection was lost, nobody relays the moves of a game of the
     // server any more: a played one ends unscored, an observed one ends too.
     void End_online_game_on_lost_connection();
@@ -366,11 +372,11 @@ public:
     static constexpr int max_lobby_columns = 64;
     // The row records follow a user's sort: each model's layout change re-reads
     // them from persistent indexes taken just before it.
-    QHash<int, int>* Lobby_rows_of(const QObject* model);
+    Lobby_rows* Lobby_rows_of(const QObject* model);
     void Follow_lobby_sorting(QStandardItemModel* model);
     void Anchor_lobby_rows();
     void Reread_lobby_rows();
-    QList<QPair<int, QPersistentModelIndex>> lobby_row_anchors;
+    QList<QPair<QPair<int, int>, QPersistentModelIndex>> lobby_row_anchors;
     // ---- Lobby: joining and observing (client/lobby.cpp) ------------------------
     void Sought_game_selected(int id, int seat);
     void Active_game_selected(int id);
@@ -655,14 +661,25 @@ public:
     bool connected = false;
     qint64 pending_block_size = 0;
     bool reading_from_server = false;  // the reading loop is never re-entered
+    // The longest the reading loop handles frames before it lets the event loop
+    // run (well inside the tenth of a second a window may freeze); what is left is
+    // read on in a resumption queued behind it. At 0 every frame is a slice.
+    qint64 read_slice_ms = 30;
+    // Bytes a message may find queued for the server before the connection is
+    // given up: far beyond anything an answering server lets pile up, and small
+    // enough that one that stops reading costs the client little.
+    static constexpr qint64 max_send_queue_bytes = 4 * 1024 * 1024;
+    bool reading_resumption_pending = false;
+    // The server closed while frames it sent before were still waiting.
+    bool server_close_pending = false;
     int inactivity_limit_seconds = 300;
     QElapsedTimer last_sent_time;
     QHash<int, QString> sought_game_texts;
     QHash<int, QString> active_game_texts;
     QHash<int, QString> player_texts;
-    QHash<int, int> sought_game_rows;
-    QHash<int, int> active_game_rows;
-    QHash<int, int> player_rows;
+    Lobby_rows sought_game_rows;
+    Lobby_rows active_game_rows;
+    Lobby_rows player_rows;
 
     // Links to the main window, set by MainWindow and never by the widget itself
     MainWindow* main_window = nullptr;

@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtEndian>
 
 #include <cstdio>
@@ -64,6 +65,8 @@ const QString damaged_line =
     QStringLiteral("The game server sent a damaged message; the connection was closed.");
 const QString closed_line = QStringLiteral("The game server closed the connection.");
 const QString inactivity_line = QStringLiteral("Disconnecting from server due to inactivity");
+const QString stopped_reading_line =
+    QStringLiteral("The game server stopped reading; the connection was closed.");
 
 }  // namespace
 
@@ -83,6 +86,9 @@ private slots:
     void damaged_frames_end_the_connection();
     void null_string_is_an_empty_message();
     void a_box_holds_the_next_frame_back();
+    void a_burst_is_read_in_slices_in_order_data();
+    void a_burst_is_read_in_slices_in_order();
+    void a_server_that_stops_reading_loses_the_connection();
     void inactivity_counts_whole_seconds_data();
     void inactivity_counts_whole_seconds();
     void inactivity_tick_data();
@@ -348,6 +354,105 @@ void TestConnection::a_box_holds_the_next_frame_back()
     QCOMPARE(console->toPlainText().count(QStringLiteral("second")), 1);
 }
 
+void TestConnection::a_burst_is_read_in_slices_in_order_data()
+{
+    // What happens once the first frame of a burst is handled: inside its handling
+    // (the server closes meanwhile) or when the event loop next runs.
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<QStringList>("handled");
+    QTest::addColumn<bool>("still_connected");
+    const QStringList all{"1", "2", "3", "4"};
+    QTest::newRow("the event loop runs after the first frame") << "nothing" << all << true;
+    QTest::newRow("the server closes: its frames are handled first")
+        << "server closes" << all << false;
+    QTest::newRow("a nested event loop reads on, in order") << "nested loop" << all << true;
+    QTest::newRow("the inactivity rule between slices ends the reading")
+        << "inactivity rule" << QStringList{"1"} << false;
+    QTest::newRow("the widget is gone before the next slice")
+        << "destruction" << QStringList{"1"} << false;
+}
+
+void TestConnection::a_burst_is_read_in_slices_in_order()
+{
+    QFETCH(QString, meanwhile);
+    QFETCH(QStringList, handled);
+    QFETCH(bool, still_connected);
+    QVERIFY(Connect_area());
+    area->read_slice_ms = 0;  // every frame a slice of its own
+
+    int handled_when_the_loop_ran = -1;
+    QTcpSocket* peer = server->collector.Peer();
+    boxes.while_information_shows = [&] {
+        QTimer::singleShot(0, [&] {
+            handled_when_the_loop_ran = int(boxes.information.size());
+            if (meanwhile == "nested loop") {
+                // As a dialog the user opened would: the frames are read inside it.
+                QTest::qWaitFor([&] { return boxes.information.size() == 4; }, 5000);
+            } else if (meanwhile == "inactivity rule") {
+                area->inactivity_limit_seconds = -1;
+                QMetaObject::invokeMethod(area, "Timer_disconnect", Qt::DirectConnection);
+            } else if (meanwhile == "destruction") {
+                delete area;
+                area = nullptr;
+            }
+        });
+        if (meanwhile == "server closes") {
+            peer->disconnectFromHost();
+            RenderArea* widget = area;
+            QVERIFY(QTest::qWaitFor(
+                [widget] { return widget->socket->state() == QAbstractSocket::UnconnectedState; },
+                5000));
+        }
+    };
+    QByteArray burst;
+    for (const QString& text : {"1", "2", "3", "4"})
+        burst += protocol::Encode_frame(QStringLiteral("message::") + text);
+    server->collector.Send_bytes(burst);
+
+    QTRY_VERIFY_WITH_TIMEOUT(handled_when_the_loop_ran >= 0, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.information.size(), handled.size(), 5000);
+    // Whatever is still queued has run: a resumption left would show now.
+    for (int pass = 0; pass < 3; ++pass)
+        QCoreApplication::processEvents();
+    QCOMPARE(boxes.information, handled);
+    QCOMPARE(handled_when_the_loop_ran, 1);
+    if (!area)
+        return;
+    QCOMPARE(area->connected, still_connected);
+    QCOMPARE(console->toPlainText().count(closed_line), meanwhile == "server closes" ? 1 : 0);
+}
+
+void TestConnection::a_server_that_stops_reading_loses_the_connection()
+{
+    QVERIFY(Connect_area());
+    lobby_fixture::Log_in_as_ann(*area);
+    area->player_texts.insert(7, QStringLiteral("7,42,Ann,1500,yes"));
+    area->player_rows.Append(7);
+    // The server takes nothing more off the wire: everything sent piles up.
+    server->collector.Peer()->setReadBufferSize(1);
+
+    const QString line = QStringLiteral("chat_to_all::1,") + QString(32 * 1024, QLatin1Char('x'));
+    const qint64 frame_size = protocol::Encode_frame(line).size();
+    qint64 most_queued = 0;
+    for (int i = 0; i < 1000 && area->connected; ++i) {
+        area->Write_to_server(line);
+        most_queued = qMax(most_queued, area->socket->bytesToWrite());
+        QCoreApplication::processEvents();
+    }
+    QVERIFY(!area->connected);
+    QVERIFY(!area->logged_in);
+    QVERIFY(most_queued <= RenderArea::max_send_queue_bytes + frame_size);
+    QCOMPARE(area->socket->bytesToWrite(), qint64(0));
+    QVERIFY(area->player_texts.isEmpty() && area->player_rows.isEmpty());
+    QCOMPARE(console->toPlainText().count(stopped_reading_line), 1);
+    QVERIFY(!console->toPlainText().contains(closed_line));
+    QVERIFY(boxes.warnings.isEmpty());
+
+    // The login command connects again.
+    area->Login_or_register();
+    QVERIFY(server->Accept(*area));
+}
+
 void TestConnection::inactivity_counts_whole_seconds_data()
 {
     QTest::addColumn<qint64>("elapsed_ms");
@@ -445,7 +550,7 @@ void TestConnection::server_inactivity_disconnects_without_a_logout()
     area->logged_in = true;
     area->player_name = QStringLiteral("Ann");
     area->player_texts.insert(7, QStringLiteral("7,42,Ann,1500,yes"));
-    area->player_rows.insert(7, 0);
+    area->player_rows.Append(7);
     area->sought_game_texts.insert(3, QStringLiteral("300,Hex,0"));
 
     // What follows the disconnection in the same write is never handled.
@@ -511,7 +616,7 @@ void TestConnection::server_close_ends_an_online_game()
     area->logged_in = logged_in;
     area->online_game = logged_in;  // begun from the server's description
     area->active_game_texts.insert(5, QStringLiteral("300,Hex,0,1400,2"));
-    area->active_game_rows.insert(5, 0);
+    area->active_game_rows.Append(5);
 
     server->collector.Peer()->disconnectFromHost();
     QTRY_VERIFY_WITH_TIMEOUT(!area->connected, 5000);

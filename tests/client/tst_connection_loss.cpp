@@ -67,7 +67,7 @@ void TestConnectionLoss::every_loss_of_the_connection_ends_the_online_game_data(
     QTest::addColumn<QString>("loss");
     QTest::addColumn<bool>("observed");
     for (const char* loss : {"a damaged frame", "killed_inactivity", "the inactivity rule",
-                             "the server closes"}) {
+                             "the server closes", "the server stops reading"}) {
         QTest::newRow(qPrintable(QStringLiteral("%1, played game").arg(loss)))
             << QString::fromLatin1(loss) << false;
         QTest::newRow(qPrintable(QStringLiteral("%1, observed game").arg(loss)))
@@ -99,6 +99,14 @@ void TestConnectionLoss::every_loss_of_the_connection_ends_the_online_game()
     } else if (loss == QLatin1String("the inactivity rule")) {
         area.inactivity_limit_seconds = -1;  // every tick finds the limit passed
         QMetaObject::invokeMethod(&area, "Timer_disconnect", Qt::DirectConnection);
+    } else if (loss == QLatin1String("the server stops reading")) {
+        // Everything the client sends piles up, as long chat lines from the user.
+        online.server.collector.Peer()->setReadBufferSize(1);
+        const QString line = QStringLiteral("chat_to_all::58,") + QString(32 * 1024, QLatin1Char('x'));
+        for (int i = 0; i < 1000 && area.connected; ++i) {
+            area.Write_to_server(line);
+            QCoreApplication::processEvents();
+        }
     } else {
         online.server.collector.Peer()->disconnectFromHost();
     }

@@ -333,13 +333,13 @@ void TestDispatcher::list_starts_empty_their_table()
     area->players_model = &models[2];
     QHash<int, QString>* texts[3] = {&area->sought_game_texts, &area->active_game_texts,
                                      &area->player_texts};
-    QHash<int, int>* rows[3] = {&area->sought_game_rows, &area->active_game_rows,
+    Lobby_rows* rows[3] = {&area->sought_game_rows, &area->active_game_rows,
                                 &area->player_rows};
     for (int table = 0; table < 3; ++table) {
         models[table].setHorizontalHeaderLabels({QStringLiteral("Name")});
         models[table].appendRow(new QStandardItem(QStringLiteral("row")));
         texts[table]->insert(7, QStringLiteral("7,42,Ann"));
-        rows[table]->insert(7, 0);
+        rows[table]->Append(7);
     }
 
     area->Handle_server_message(message);

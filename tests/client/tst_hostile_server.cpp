@@ -185,6 +185,9 @@ public:
             for (int position = 1; position < area.boards.size(); ++position)
                 if (area.boards[position]->name.trimmed() == QLatin1String(name))
                     small_boards << position - 1;
+        // Every frame a reading slice of its own, so that whatever the event loop
+        // runs comes between any two frames.
+        area.read_slice_ms = 0;
     }
 
     bool Has_boards() const { return small_boards.size() == 5; }
@@ -219,8 +222,10 @@ public:
             return Send_all({Move_message()});
         if (kind < 53 || (!Live(area) && kind < 75))
             return Send_all({Game_begin_message()});
-        if (kind < 78)
+        if (kind < 75)
             return Send_all(Lobby_messages());
+        if (kind < 78)
+            return Send_burst();
         if (kind < 97)
             return Send_all({Other_message()});
         return Lose_connection(kind);
@@ -259,9 +264,25 @@ private:
         return true;
     }
 
-    // Sends the messages, then a chat line that shows when all were handled.
-    bool Send_all(const QStringList& messages)
+    // Hundreds of lobby pushes and other messages in one write, as a burst comes.
+    bool Send_burst()
     {
+        QStringList messages;
+        const int count = 100 + int(random.bounded(300u));
+        while (messages.size() < count) {
+            if (random.bounded(3u) == 0)
+                messages << Other_message();
+            else
+                messages << Lobby_messages();
+        }
+        return Send_all(messages, true);
+    }
+
+    // Sends the messages (in one write when `burst`), then a chat line that shows
+    // when all were handled.
+    bool Send_all(const QStringList& messages, bool burst = false)
+    {
+        QByteArray frames;
         for (const QString& message : messages) {
             // To follow a failing seed: QUORBEL_FUZZ_TRACE=1 prints every message sent.
             if (qEnvironmentVariableIsSet("QUORBEL_FUZZ_TRACE"))
@@ -272,7 +293,9 @@ private:
                 move_id_field = message.mid(13).section(QLatin1Char('='), 0, 0);
             // Now and then a frame arrives in two parts.
             const QByteArray frame = protocol::Encode_frame(message);
-            if (random.bounded(8u) == 0) {
+            if (burst) {
+                frames += frame;
+            } else if (random.bounded(8u) == 0) {
                 const qsizetype cut = 1 + random.bounded(quint32(frame.size() - 1));
                 online.server.collector.Send_bytes(frame.left(cut));
                 QCoreApplication::processEvents();
@@ -281,6 +304,7 @@ private:
                 online.server.collector.Send_bytes(frame);
             }
         }
+        online.server.collector.Send_bytes(frames);
         const QString marker = QStringLiteral("handled %1").arg(++markers);
         online.server.Send(QStringLiteral("chat_message::") + marker);
         return Wait_until([this, marker] {
@@ -300,10 +324,19 @@ private:
         if (kind < 98) {
             const int which = int(random.bounded(quint32(std::size(broken_frames))));
             online.server.collector.Send_bytes(QByteArray::fromHex(broken_frames[which]));
-        } else if (random.bounded(2u) == 0) {
+        } else if (const quint32 how = random.bounded(3u); how == 0) {
             online.server.Send(QStringLiteral("killed_inactivity::"));
-        } else {
+        } else if (how == 1) {
             online.server.collector.Peer()->disconnectFromHost();
+        } else {
+            // The server stops reading, and the user's long chat lines pile up.
+            online.server.collector.Peer()->setReadBufferSize(1);
+            const QString line = QStringLiteral("chat_to_all::") + QString::number(area.game_id)
+                                 + QLatin1Char(',') + QString(32 * 1024, QLatin1Char('x'));
+            for (int i = 0; i < 1000 && area.connected; ++i) {
+                area.Write_to_server(line);
+                QCoreApplication::processEvents();
+            }
         }
         // Without a connection the tables are emptied.
         lobby.Clear();
@@ -520,10 +553,15 @@ private:
 // row the model recorded. A game row is told by its time cell, a players row by
 // its name cell and the player id it carries.
 void Compare_table(const QStandardItemModel& shown, const QHash<int, QString>& texts,
-                   const QHash<int, int>& rows, const Table_model& model, int table)
+                   const Lobby_rows& rows, const Table_model& model, int table)
 {
     QCOMPARE(texts, model.texts);
-    QCOMPARE(rows, model.recorded);
+    QHash<int, int> recorded;
+    for (const auto& [id, row] : rows.Entries()) {
+        QCOMPARE(rows.value(id), row);
+        recorded.insert(id, row);
+    }
+    QCOMPARE(recorded, model.recorded);
     QCOMPARE(shown.rowCount(), int(model.rows.size()));
     for (int row = 0; row < model.rows.size(); ++row) {
         const QStringList fields = protocol::Fields(model.rows[row].text);

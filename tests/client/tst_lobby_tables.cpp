@@ -50,7 +50,7 @@ Row_cells Read_row(const QStandardItemModel& model, int row, int columns)
 
 // The recorded row of every listed entry shows that entry: the first cell of the
 // row shows what the entry's text puts there.
-bool Records_name_their_rows(const QHash<int, QString>& texts, const QHash<int, int>& rows,
+bool Records_name_their_rows(const QHash<int, QString>& texts, const Lobby_rows& rows,
                              const QStandardItemModel& model, int text_field_of_first_cell,
                              const std::function<QString(const QString&)>& first_cell_of)
 {
@@ -59,9 +59,11 @@ bool Records_name_their_rows(const QHash<int, QString>& texts, const QHash<int, 
             return false;
     if (rows.size() != texts.size())
         return false;
-    for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
-        const QStandardItem* item = model.item(it.value(), 0);
-        const QString field = texts.value(it.key()).split(',').value(text_field_of_first_cell);
+    for (const auto& [id, row] : rows.Entries()) {
+        if (rows.value(id) != row)
+            return false;
+        const QStandardItem* item = model.item(row, 0);
+        const QString field = texts.value(id).split(',').value(text_field_of_first_cell);
         if (!item || item->text() != first_cell_of(field))
             return false;
     }
@@ -88,7 +90,7 @@ private:
     struct Table {
         QStandardItemModel* model;
         const QHash<int, QString>& texts;
-        const QHash<int, int>& rows;
+        const Lobby_rows& rows;
     };
     Table Table_named(const QString& table) const
     {
@@ -314,6 +316,23 @@ private slots:
                 << table << "+1 +2 +3 -1 -1" << QList<int>{2, 3};
             QTest::addRow("%s: add after a removal", qPrintable(table))
                 << table << "+1 +2 -1 +4 -2" << QList<int>{4};
+            // Enough removals that the records give back the removed entries' room
+            // on the way, with additions in between.
+            QStringList steps;
+            QList<int> left;
+            for (int id = 1; id <= 300; ++id)
+                steps << QString("+%1").arg(id);
+            for (int i = 0; i < 250; ++i) {
+                steps << QString("-%1").arg(1 + (150 + i) % 300);
+                if (i % 50 == 0)
+                    steps << QString("+%1").arg(1000 + i);
+            }
+            for (int id = 101; id <= 150; ++id)
+                left << id;
+            for (int i = 0; i < 250; i += 50)
+                left << 1000 + i;
+            QTest::addRow("%s: 250 of 300 removed from the middle outwards", qPrintable(table))
+                << table << steps.join(' ') << left;
         }
     }
     void rows_are_found_again_for_removal()
@@ -339,7 +358,7 @@ private slots:
         for (int id : left)
             expected << (table == "players" ? QString("P%1").arg(id) : QString("%1 minutes").arg(id));
         QCOMPARE(shown, expected);
-        const QHash<int, int>& rows = table == "players" ? area->player_rows
+        const Lobby_rows& rows = table == "players" ? area->player_rows
                                       : table == "sought"  ? area->sought_game_rows
                                                            : area->active_game_rows;
         const QHash<int, QString>& texts = table == "players" ? area->player_texts
