@@ -8,10 +8,13 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QByteArray>
 #include <QHostAddress>
+#include <QList>
 #include <QObject>
 #include <QString>
 
+class Outbox;
 class QTcpSocket;
 
 class Session : public QObject {
@@ -24,7 +27,7 @@ public:
     static constexpr qint64 max_frame_length_before_login = 64 * 1024;
 
     // `peer_address` is the host the connection came from.
-    Session(int key, QTcpSocket* socket, const QHostAddress& peer_address, QObject* parent);
+    Session(int key, QTcpSocket* socket, const QHostAddress& peer_address, Outbox* outbox, QObject* parent);
 
     int key() const { return key_; }
     QTcpSocket* socket() const { return socket_; }
@@ -37,15 +40,22 @@ public:
     // 0 while no frame is under way.
     qint64 Frame_wait_ms() const { return frame_clock_.isValid() ? frame_clock_.elapsed() : 0; }
 
-    // `now` hands the frame to the kernel at once; `batched` leaves it for the event
-    // loop's next turn, which writes everything queued for a socket in one go. Moves
-    // go now (the next turn polls every session's socket, a cost each move would
-    // pay); lobby pushes to every session are batched.
-    enum class Delivery { batched, now };
-    // Writes one message as a frame; dropped once the session is closing, its
+    // Frames are queued and written together, one write per event-loop pass
+    // (server/outbox.h). `this_pass` is written once the pass's events have been
+    // handled: a game's own messages and every answer go so, and never wait.
+    // `may_wait` may wait a moment to share its write with other pushes: the lobby
+    // pushes to every session go so. A session's frames leave in the order sent.
+    enum class Delivery { this_pass, may_wait };
+    // Queues one message as a frame; dropped once the session is closing, its
     // socket has failed, or its queue overflowed (which is then reported through
     // send_queue_overflowed).
-    void Send(const QString& message, Delivery delivery = Delivery::batched);
+    void Send(const QString& message, Delivery delivery = Delivery::this_pass);
+    // The same for a frame already encoded: a message for many sessions is encoded
+    // once and queued as the same bytes for each.
+    void Send_frame(const QByteArray& frame, Delivery delivery = Delivery::this_pass);
+    // Writes everything queued now, in one write as far as the kernel takes it; the
+    // rest goes to the socket's own buffer, which writes it when the peer reads.
+    void Write_queued();
 
     // Login state
     int account_id = 0;
@@ -80,4 +90,12 @@ private:
     QElapsedTimer frame_clock_;  // valid while a frame is under way
     bool closing_ = false;
     bool overflowed_ = false;
+
+    // send side (session_send.cpp)
+    friend class Outbox;
+    Outbox* const outbox_;
+    QList<QByteArray> queue_;  // frames shared with every other session sent them
+    qint64 queued_bytes_ = 0;
+    bool write_this_pass_ = false;  // listed by the outbox for this pass
+    bool write_soon_ = false;       // listed by the outbox for its short wait
 };
