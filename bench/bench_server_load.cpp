@@ -29,6 +29,7 @@
 #include "protocol/message.h"
 #include "tests/server/protocol_client.h"
 #include "tests/server/server_process.h"
+#include "tests/server/stand_in_referee.h"
 
 namespace {
 
@@ -359,6 +360,16 @@ qint64 Event_loop_cpu_ns(qint64 pid)
     return file.readAll().split(' ').value(0).toLongLong();
 }
 
+// Clock ticks the server's main thread has spent in the kernel (writes, mostly).
+qint64 Event_loop_kernel_ticks(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/task/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    // Fields after the command's closing parenthesis; stime is the 13th of them.
+    return file.readAll().split(')').value(1).split(' ').value(13).toLongLong();
+}
+
 // Waits (bounded) until `count` stops growing for a moment: every push is in.
 void Wait_until_still(const std::vector<std::unique_ptr<Idle_thread>>& threads)
 {
@@ -409,15 +420,27 @@ private slots:
     void games_with_idle_sessions()
     {
         const double floor_ns = Push_floor(2000);
-        const Game_cost few = Games_cost(20);
-        const Game_cost many = Games_cost(2000);
         qInfo("push floor: %.2f us of CPU per message delivered (one write() per socket, 2000 sockets)",
               floor_ns / 1000);
-        for (const Game_cost* cost : {&few, &many})
-            qInfo("%d idle sessions: %.3f ms of event-loop CPU per game, %.0f messages to idle sessions per game,"
-                  " %.2f us per message delivered (%.2fx the floor)", cost->idle, cost->ms_per_game,
-                  cost->messages_per_game, cost->ns_per_message / 1000, cost->ns_per_message / floor_ns);
-        qInfo("CPU per game, 2000 idle against 20 idle: %.2fx", many.ms_per_game / few.ms_per_game);
+        // With the real referee, verdicts come over a second or more when many games
+        // end, and their pushes with them; the stand-in answers at once, so that the
+        // games' ends come together as their starts do.
+        const Stand_in_referee stand_in;
+        QVERIFY(stand_in.Decide({10, 20}));
+        const struct { int together; bool real_referee; } runs[] = {{10, false}, {50, false}, {50, true}};
+        for (const auto& run : runs) {
+            const QStringList referee = run.real_referee ? QStringList() : stand_in.Arguments();
+            const Game_cost few = Games_cost(20, run.together, referee);
+            const Game_cost many = Games_cost(2000, run.together, referee);
+            const char* judged = run.real_referee ? "real referee" : "stand-in referee";
+            for (const Game_cost* cost : {&few, &many})
+                qInfo("%d games together, %s, %d idle sessions: %.3f ms of event-loop CPU per game (%.0f %% in the"
+                      " kernel), %.0f messages to idle sessions per game, %.2f us per message delivered (%.2fx the"
+                      " floor)", run.together, judged, cost->idle, cost->ms_per_game, 100 * cost->kernel_share,
+                      cost->messages_per_game, cost->ns_per_message / 1000, cost->ns_per_message / floor_ns);
+            qInfo("%d games together, %s: CPU per game with 2000 idle sessions %.2fx that with 20", run.together,
+                  judged, many.ms_per_game / few.ms_per_game);
+        }
     }
 
 private:
@@ -426,20 +449,23 @@ private:
         double ms_per_game = 0;
         double messages_per_game = 0;
         double ns_per_message = 0;
+        double kernel_share = 0;
     };
 
     // Rounds of games_per_round games started together and ended together (seat 0
-    // resigns), with `idle` sessions logged in that only read.
-    Game_cost Games_cost(int idle)
+    // resigns), with `idle` sessions logged in that only read. A game's start and
+    // end are a few steps that each wait for the last, so each round's pushes come
+    // in a few bursts, whose writes the round's games share.
+    Game_cost Games_cost(int idle, int games_per_round, const QStringList& referee)
     {
-        constexpr int rounds = 10;
-        constexpr int games_per_round = 10;
+        const int rounds = qMax(2, 200 / games_per_round);
         Game_cost cost;
         cost.idle = idle;
         Server_process server;
         [&] {
-            QVERIFY(server.Start({QStringLiteral("--probe-interval"), QStringLiteral("3600"),
-                                  QStringLiteral("--inactivity-limit"), QStringLiteral("3600")}));
+            QVERIFY(server.Start(QStringList{QStringLiteral("--probe-interval"), QStringLiteral("3600"),
+                                             QStringLiteral("--inactivity-limit"), QStringLiteral("3600")}
+                                 + referee));
             std::vector<std::unique_ptr<Idle_thread>> threads;
             const int per_thread = (idle + 1) / 2;
             for (int first = 0; first < idle; first += per_thread) {
@@ -456,6 +482,8 @@ private:
             std::vector<std::unique_ptr<Protocol_client>> players;
             for (int p = 0; p < 2 * games_per_round; ++p) {
                 players.push_back(std::make_unique<Protocol_client>());
+                // An address of their own: the idle sessions fill the first ones.
+                players.back()->Socket().bind(QHostAddress(QStringLiteral("127.0.1.%1").arg(1 + p / bots_per_address)));
                 QVERIFY(players.back()->Register_and_login(QStringLiteral("player%1").arg(p), server.Port()));
             }
             Wait_until_still(threads);
@@ -467,6 +495,7 @@ private:
             };
             const qint64 frames_before = idle_frames();
             const qint64 cpu_before = Event_loop_cpu_ns(server.Pid());
+            const qint64 kernel_before = Event_loop_kernel_ticks(server.Pid());
             for (int round = 0; round < rounds; ++round) {
                 std::vector<int> ids(games_per_round, 0);
                 for (int g = 0; g < games_per_round; ++g)
@@ -494,6 +523,9 @@ private:
             }
             Wait_until_still(threads);
             const double cpu_ns = double(Event_loop_cpu_ns(server.Pid()) - cpu_before);
+            const double kernel_ns = double(Event_loop_kernel_ticks(server.Pid()) - kernel_before) * 1e9
+                / double(sysconf(_SC_CLK_TCK));
+            cost.kernel_share = kernel_ns / cpu_ns;
             const double frames = double(idle_frames() - frames_before);
             const int games = rounds * games_per_round;
             cost.ms_per_game = cpu_ns / games / 1e6;

@@ -19,7 +19,7 @@ class Outbox : public QObject {
 public:
     // How long a lobby push may wait for others to share its write: far below what
     // a player notices in a table, and enough for a burst of game starts or ends.
-    static constexpr int lobby_wait_ms = 20;
+    static constexpr int lobby_wait_ms = 45;
 
     explicit Outbox(QObject* parent = nullptr);
 

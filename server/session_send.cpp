@@ -21,18 +21,22 @@ constexpr int frames_per_write = 256;
 
 void Session::Send(const QString& message, Delivery delivery)
 {
-    if (closing_ || overflowed_ || socket_->state() != QAbstractSocket::ConnectedState)
-        return;
-    Send_frame(protocol::Encode_frame(message), delivery);
+    if (!closing_ && !overflowed_ && !socket_gone_)
+        Send_frame(protocol::Encode_frame(message), delivery);
 }
 
 void Session::Send_frame(const QByteArray& frame, Delivery delivery)
 {
-    if (closing_ || overflowed_ || socket_->state() != QAbstractSocket::ConnectedState)
+    // A push to every session touches only the sessions themselves, not their
+    // sockets: the socket's state is looked at when the queue is written.
+    if (closing_ || overflowed_ || socket_gone_)
         return;
     queue_ << frame;
     queued_bytes_ += frame.size();
-    if (queued_bytes_ + socket_->bytesToWrite() > send_queue_limit) {
+    // The socket's own buffer holds bytes only after the kernel refused some.
+    if (socket_backlog_ > 0)
+        socket_backlog_ = socket_->bytesToWrite();
+    if (queued_bytes_ + socket_backlog_ > send_queue_limit) {
         overflowed_ = true;
         queue_.clear();
         queued_bytes_ = 0;
@@ -55,6 +59,7 @@ void Session::Write_queued()
     if (queue_.isEmpty())
         return;
     if (socket_->state() != QAbstractSocket::ConnectedState) {
+        socket_gone_ = true;
         queue_.clear();
         queued_bytes_ = 0;
         return;
@@ -102,6 +107,7 @@ void Session::Write_queued()
         const qint64 skip = i == first ? offset : 0;
         socket_->write(queue_[i].constData() + skip, queue_[i].size() - skip);
     }
+    socket_backlog_ = socket_->bytesToWrite();
     queue_.clear();
     queued_bytes_ = 0;
 }
