@@ -10,6 +10,7 @@
 #include <climits>
 #include <ctime>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -36,7 +37,7 @@ constexpr quint32 waking_events[3] = {EPOLLIN | EPOLLHUP | EPOLLERR, EPOLLOUT | 
 }  // namespace
 
 Epoll_event_dispatcher::Epoll_event_dispatcher(QObject* parent)
-    : QAbstractEventDispatcher(parent)
+    : QAbstractEventDispatcher(parent), loop_thread_(pthread_self())
 {
     epoll_fd_ = epoll_create1(EPOLL_CLOEXEC);
     wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -61,6 +62,7 @@ bool Epoll_event_dispatcher::processEvents(QEventLoop::ProcessEventsFlags flags)
     emit awake();
     QCoreApplication::sendPostedEvents();
 
+    int handled = 0;
     const bool include_timers = !(flags & QEventLoop::X11ExcludeTimers);
     const bool include_notifiers = !(flags & QEventLoop::ExcludeSocketNotifiers);
     const bool can_wait = (flags & QEventLoop::WaitForMoreEvents) && !interrupted_.load();
@@ -69,15 +71,19 @@ bool Epoll_event_dispatcher::processEvents(QEventLoop::ProcessEventsFlags flags)
     if (interrupted_.load())
         return false;
 
-    // -1 waits until something happens. A posted event or another thread's wake-up
-    // makes the eventfd readable, so a wait never sleeps past one.
+    // -1 waits until something happens. An event posted from another thread makes
+    // the eventfd readable, one posted on this thread sets woken_here_: a wait never
+    // sleeps past either.
     qint64 wait_ns = -1;
-    if (!can_wait || (include_notifiers && !always_ready_.isEmpty()))
+    if (!can_wait || woken_here_ || (include_notifiers && !always_ready_.isEmpty()))
         wait_ns = 0;
     else if (include_timers)
         wait_ns = Time_to_next_timer();
+    if (woken_here_) {
+        woken_here_ = false;
+        ++handled;
+    }
 
-    int handled = 0;
     if (include_notifiers) {
         epoll_event events[max_events_per_pass];
         int ready = -1;
@@ -130,6 +136,12 @@ void Epoll_event_dispatcher::Drain_wake_ups()
 
 void Epoll_event_dispatcher::wakeUp()
 {
+    // On the loop's own thread the loop is not waiting (it is running this code):
+    // its next wait just must not block, and no system call is needed for that.
+    if (pthread_equal(pthread_self(), loop_thread_)) {
+        woken_here_ = true;
+        return;
+    }
     if (!wake_pending_.exchange(true))
         eventfd_write(wake_fd_, 1);
 }
