@@ -27,6 +27,7 @@
 #include "bench/loopback_peers.h"
 #include "protocol/frame.h"
 #include "protocol/message.h"
+#include "server/event_dispatcher.h"
 #include "tests/server/protocol_client.h"
 #include "tests/server/server_process.h"
 #include "tests/server/stand_in_referee.h"
@@ -50,6 +51,15 @@ constexpr int registrations_in_flight = 12;
 constexpr int solo_moves = 2000;
 
 QElapsedTimer run_clock;
+
+// Every thread of this benchmark runs on the server's own event dispatcher, so that
+// the bots' side (hundreds of sockets a thread) does not walk all of its sockets at
+// each wake-up, and the figures are the server's and the floors', not the bots'.
+QThread& On_epoll(QThread& thread)
+{
+    thread.setEventDispatcher(new Epoll_event_dispatcher);
+    return thread;
+}
 qint64 Now_ns() { return run_clock.nsecsElapsed(); }
 
 // Clients that send a move-sized frame to the echo and the next one when it is back.
@@ -470,7 +480,7 @@ private:
             const int per_thread = (idle + 1) / 2;
             for (int first = 0; first < idle; first += per_thread) {
                 threads.push_back(std::make_unique<Idle_thread>(server.Port(), first, qMin(per_thread, idle - first), true));
-                threads.back()->start();
+                On_epoll(*threads.back()).start();
             }
             auto registered = [&threads] {
                 int sum = 0;
@@ -547,12 +557,12 @@ private:
     {
         constexpr int messages = 20;
         Push_floor_thread floor;
-        floor.start();
+        On_epoll(floor).start();
         floor.ready.acquire();
         std::vector<std::unique_ptr<Idle_thread>> readers;
         for (int first = 0; first < sockets; first += sockets / 2) {
             readers.push_back(std::make_unique<Idle_thread>(floor.port, first, sockets / 2, false));
-            readers.back()->start();
+            On_epoll(*readers.back()).start();
         }
         qint64 cpu_ns = 0;
         [&] {
@@ -594,7 +604,7 @@ private:
             const int games = game_count / bot_threads + (t < game_count % bot_threads ? 1 : 0);
             const int bots = session_count / bot_threads;
             threads.push_back(std::make_unique<Bot_thread>(server.Port(), t * bots, bots, games));
-            threads.back()->start();
+            On_epoll(*threads.back()).start();
         }
         QTRY_COMPARE_WITH_TIMEOUT(bots_registered.load(), session_count, 300000);
         const double register_seconds = (Now_ns() - register_start) / 1e9;
@@ -639,13 +649,13 @@ private:
     void Echo_floor(Latencies* result, int threads_count, int pingers, int round_trips_each)
     {
         Echo_thread echo;
-        echo.start();
+        On_epoll(echo).start();
         echo.ready.acquire();
         std::vector<std::unique_ptr<Ping_thread>> threads;
         for (int t = 0; t < threads_count; ++t) {
             threads.push_back(std::make_unique<Ping_thread>(
                 echo.port, pingers / threads_count + (t < pingers % threads_count ? 1 : 0), round_trips_each));
-            threads.back()->start();
+            On_epoll(*threads.back()).start();
         }
         for (auto& thread : threads) {
             thread->wait();

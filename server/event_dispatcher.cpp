@@ -37,7 +37,7 @@ constexpr quint32 waking_events[3] = {EPOLLIN | EPOLLHUP | EPOLLERR, EPOLLOUT | 
 }  // namespace
 
 Epoll_event_dispatcher::Epoll_event_dispatcher(QObject* parent)
-    : QAbstractEventDispatcher(parent), loop_thread_(pthread_self())
+    : QAbstractEventDispatcher(parent)
 {
     epoll_fd_ = epoll_create1(EPOLL_CLOEXEC);
     wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -58,6 +58,7 @@ Epoll_event_dispatcher::~Epoll_event_dispatcher()
 
 bool Epoll_event_dispatcher::processEvents(QEventLoop::ProcessEventsFlags flags)
 {
+    loop_thread_.store(pthread_self(), std::memory_order_relaxed);
     interrupted_.store(false);
     emit awake();
     QCoreApplication::sendPostedEvents();
@@ -138,7 +139,7 @@ void Epoll_event_dispatcher::wakeUp()
 {
     // On the loop's own thread the loop is not waiting (it is running this code):
     // its next wait just must not block, and no system call is needed for that.
-    if (pthread_equal(pthread_self(), loop_thread_)) {
+    if (loop_thread_.load(std::memory_order_relaxed) == pthread_self()) {
         woken_here_ = true;
         return;
     }

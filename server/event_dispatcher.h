@@ -2,9 +2,9 @@
 // costs what its ready sockets cost, not one look at every connected socket as
 // the poll()-based dispatcher's does. Timers, posted events, socket notifiers and
 // wake-ups from other threads behave as with Qt's own dispatchers.
-// Assumption: made on the thread whose loop it runs and installed there before
-// that loop starts (QCoreApplication::setEventDispatcher before the application
-// object); every timer is kept to the millisecond, whatever its type.
+// Assumption: installed before the loop it runs starts (for the main thread,
+// QCoreApplication::setEventDispatcher before the application object); every
+// timer is kept to the millisecond, whatever its type.
 #pragma once
 
 #include <QAbstractEventDispatcher>
@@ -66,7 +66,7 @@ private:
     int epoll_fd_ = -1;
     int wake_fd_ = -1;  // an eventfd; readable while a wake-up is pending
     std::atomic<bool> wake_pending_{false};
-    const pthread_t loop_thread_;  // the thread that made it, whose loop it runs
+    std::atomic<pthread_t> loop_thread_{};  // the thread whose loop it runs, once it has run
     bool woken_here_ = false;      // a wake-up from the loop's own thread is pending
     std::atomic<bool> interrupted_{false};
     bool precise_wait_ = true;  // epoll_pwait2 is there (else waits round up to whole ms)
