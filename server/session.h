@@ -98,6 +98,7 @@ private:
     qint64 queued_bytes_ = 0;
     qint64 socket_backlog_ = 0;  // bytes in the socket's own buffer when last looked at
     bool socket_gone_ = false;   // the socket has left the connected state
+    int descriptor_ = -1;        // the socket's, once looked up (it stays while connected)
     bool write_this_pass_ = false;  // listed by the outbox for this pass
     bool write_soon_ = false;       // listed by the outbox for its short wait
 };

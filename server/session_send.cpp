@@ -58,17 +58,20 @@ void Session::Write_queued()
 {
     if (queue_.isEmpty())
         return;
-    if (socket_->state() != QAbstractSocket::ConnectedState) {
-        socket_gone_ = true;
+    if (socket_gone_) {
         queue_.clear();
         queued_bytes_ = 0;
         return;
     }
+    if (descriptor_ < 0)
+        descriptor_ = int(socket_->socketDescriptor());
     qsizetype first = 0;  // the first frame not wholly written
     qint64 offset = 0;    // bytes of it written
     // Bytes still in the socket's own buffer go first; what is queued follows them there.
-    if (socket_->bytesToWrite() == 0) {
-        const int fd = int(socket_->socketDescriptor());
+    if (socket_backlog_ > 0)
+        socket_backlog_ = socket_->bytesToWrite();
+    if (socket_backlog_ == 0) {
+        const int fd = descriptor_;
         while (first < queue_.size()) {
             iovec parts[frames_per_write];
             int count = 0;
@@ -103,11 +106,13 @@ void Session::Write_queued()
                 break;
         }
     }
-    for (qsizetype i = first; i < queue_.size(); ++i) {
-        const qint64 skip = i == first ? offset : 0;
-        socket_->write(queue_[i].constData() + skip, queue_[i].size() - skip);
+    if (first < queue_.size()) {
+        for (qsizetype i = first; i < queue_.size(); ++i) {
+            const qint64 skip = i == first ? offset : 0;
+            socket_->write(queue_[i].constData() + skip, queue_[i].size() - skip);
+        }
+        socket_backlog_ = socket_->bytesToWrite();
     }
-    socket_backlog_ = socket_->bytesToWrite();
     queue_.clear();
     queued_bytes_ = 0;
 }
