@@ -7,8 +7,8 @@
 // sees a session close (or a game end) in the middle of its sends.
 #pragma once
 
-#include <QElapsedTimer>
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
@@ -94,7 +94,7 @@ private:
     // send side (session_send.cpp)
     friend class Outbox;
     Outbox* const outbox_;
-    QList<QByteArray> queue_;  // frames shared with every other session sent them
+    QList<QByteArray> queue_;  // frames, their bytes shared by every session sent the same
     qint64 queued_bytes_ = 0;
     qint64 socket_backlog_ = 0;  // bytes in the socket's own buffer when last looked at
     bool socket_gone_ = false;   // the socket has left the connected state
