@@ -126,7 +126,7 @@ void Server::Relay(Game* game, const QString& message, int except_key)
     const QByteArray frame = protocol::Encode_frame(message);
     for (Session* session : Audience(*game, true, true))
         if (session->key() != except_key)
-            session->Send_frame(frame);
+            session->Send_frame(frame, Session::Delivery::now);
 }
 
 void Server::Make_move(Game* game, Move_kind kind, const QString& message, int except_key)

@@ -44,8 +44,10 @@ public:
     // (server/outbox.h). `this_pass` is written once the pass's events have been
     // handled: a game's own messages and every answer go so, and never wait.
     // `may_wait` may wait a moment to share its write with other pushes: the lobby
-    // pushes to every session go so. A session's frames leave in the order sent.
-    enum class Delivery { this_pass, may_wait };
+    // pushes to every session go so. `now` writes the queue at once: relayed moves
+    // go so, ahead of whatever else their event does (a game's end starts its
+    // verdict). A session's frames leave in the order sent.
+    enum class Delivery { this_pass, may_wait, now };
     // Queues one message as a frame; dropped once the session is closing, its
     // socket has failed, or its queue overflowed (which is then reported through
     // send_queue_overflowed).

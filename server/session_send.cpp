@@ -43,7 +43,9 @@ void Session::Send_frame(const QByteArray& frame, Delivery delivery)
         emit send_queue_overflowed(this);
         return;
     }
-    if (delivery == Delivery::this_pass) {
+    if (delivery == Delivery::now) {
+        Write_queued();
+    } else if (delivery == Delivery::this_pass) {
         if (!write_this_pass_) {
             write_this_pass_ = true;
             outbox_->Write_this_pass(this);
