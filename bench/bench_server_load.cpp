@@ -3,6 +3,9 @@
 // reports moves relayed per second, the relay latency (mover's send to opponent's
 // receipt, one clock in this process), the server's memory per session, and the
 // same latency through a bare loopback echo in another thread as the floor.
+// A second run measures what games that start and end together cost the server's
+// event loop with 20 and with 2,000 idle sessions logged in, per game and per
+// message delivered, against a floor that writes one prebuilt frame to each socket.
 // Assumption: bots are event-driven on this process's one event loop; the figures
 // therefore include this process's own handling, for the echo floor as well. The
 // bots come from several loopback addresses, as the server caps connections per
@@ -16,13 +19,18 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <ctime>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 #include "bench/loopback_peers.h"
 #include "protocol/frame.h"
 #include "protocol/message.h"
+#include "server/event_dispatcher.h"
+#include "tests/server/protocol_client.h"
 #include "tests/server/server_process.h"
+#include "tests/server/stand_in_referee.h"
 
 namespace {
 
@@ -43,6 +51,15 @@ constexpr int registrations_in_flight = 12;
 constexpr int solo_moves = 2000;
 
 QElapsedTimer run_clock;
+
+// Every thread of this benchmark runs on the server's own event dispatcher, so that
+// the bots' side (hundreds of sockets a thread) does not walk all of its sockets at
+// each wake-up, and the figures are the server's and the floors', not the bots'.
+QThread& On_epoll(QThread& thread)
+{
+    thread.setEventDispatcher(new Epoll_event_dispatcher);
+    return thread;
+}
 qint64 Now_ns() { return run_clock.nsecsElapsed(); }
 
 // Clients that send a move-sized frame to the echo and the next one when it is back.
@@ -241,6 +258,149 @@ private:
     std::vector<Game_run> games_;
 };
 
+// Sessions that register (or, for the floor, only connect) and then only read,
+// counting the frames they receive; on an event loop of their own.
+class Idle_thread : public QThread {
+public:
+    Idle_thread(quint16 port, int first, int count, bool register_accounts)
+        : port_(port), first_(first), count_(count), register_(register_accounts) {}
+    std::atomic<int> ready{0};  // registered (or connected, for the floor)
+    std::atomic<qint64> frames{0};
+
+protected:
+    void run() override
+    {
+        struct Idle { QTcpSocket* socket = nullptr; qint64 pending = 0; bool busy = false; };
+        std::vector<Idle> idle(static_cast<size_t>(count_));
+        size_t next = 0;
+        auto register_one = [this](Idle& one, int n) {
+            one.socket->write(protocol::Encode_frame(
+                QStringLiteral("register::1,idle%1,idle%1,idle%1@example.org,pw%1").arg(n)));
+        };
+        for (size_t i = 0; i < idle.size(); ++i) {
+            Idle& one = idle[i];
+            one.socket = new QTcpSocket;
+            const int n = first_ + int(i);
+            QObject::connect(one.socket, &QTcpSocket::readyRead, one.socket, [&, i, n] {
+                Idle& me = idle[i];
+                QString message;
+                while (protocol::Read_frame(me.socket, &me.pending, &message) == protocol::Frame_result::Complete) {
+                    ++frames;
+                    if (!register_)
+                        continue;
+                    if (message.startsWith(QLatin1String("register_response::1,"))) {
+                        ++ready;
+                        if (next < idle.size()) {
+                            register_one(idle[next], first_ + int(next));
+                            ++next;
+                        }
+                    } else if (message.startsWith(QLatin1String("message::The server is busy"))) {
+                        me.busy = true;
+                    } else if (message.startsWith(QLatin1String("register_response::")) && me.busy) {
+                        me.busy = false;
+                        register_one(me, n);
+                    }
+                }
+            });
+            if (!register_)
+                QObject::connect(one.socket, &QTcpSocket::connected, one.socket, [this] { ++ready; });
+            one.socket->bind(Loopback_peer(n / bots_per_address, (first_ + count_) / bots_per_address + 1));
+            one.socket->connectToHost(QStringLiteral("127.0.0.1"), port_);
+        }
+        if (register_)
+            for (; next < idle.size() && next < size_t(registrations_in_flight); ++next)
+                register_one(idle[next], first_ + int(next));
+        exec();
+        for (Idle& one : idle)
+            delete one.socket;
+    }
+
+private:
+    quint16 port_;
+    int first_;
+    int count_;
+    bool register_;
+};
+
+// The floor of a push: a relay that writes one prebuilt frame to each of its
+// sockets with a write() of its own, and nothing else. `Push` runs on its thread
+// and reports that thread's CPU time.
+class Push_floor_thread : public Loopback_thread {
+public:
+    std::atomic<int> accepted{0};
+    // Writes `messages` frames to every socket; returns the nanoseconds of CPU.
+    qint64 Push(int messages)
+    {
+        qint64 cpu_ns = 0;
+        QMetaObject::invokeMethod(
+            QAbstractEventDispatcher::instance(this), [&] {
+                const QByteArray frame = protocol::Encode_frame(QStringLiteral("player_remove::1234"));
+                const qint64 start = Thread_cpu_ns();
+                for (int m = 0; m < messages; ++m)
+                    for (const int fd : descriptors_)
+                        [[maybe_unused]] const ssize_t written = ::write(fd, frame.constData(), size_t(frame.size()));
+                cpu_ns = Thread_cpu_ns() - start;
+            }, Qt::BlockingQueuedConnection);
+        return cpu_ns;
+    }
+    static qint64 Thread_cpu_ns()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+    }
+
+protected:
+    void Accept(QTcpSocket* socket) override
+    {
+        descriptors_.push_back(int(socket->socketDescriptor()));
+        ++accepted;
+    }
+
+private:
+    std::vector<int> descriptors_;
+};
+
+// CPU time the server's main thread (its event loop) has run, in nanoseconds.
+qint64 Event_loop_cpu_ns(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/task/%1/schedstat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    return file.readAll().split(' ').value(0).toLongLong();
+}
+
+// Clock ticks the server's main thread has spent in the kernel (writes, mostly).
+qint64 Event_loop_kernel_ticks(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/task/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    // Fields after the command's closing parenthesis; stime is the 13th of them.
+    return file.readAll().split(')').value(1).split(' ').value(13).toLongLong();
+}
+
+// Waits (bounded) until `count` stops growing for a moment: every push is in.
+void Wait_until_still(const std::vector<std::unique_ptr<Idle_thread>>& threads)
+{
+    auto total = [&threads] {
+        qint64 sum = 0;
+        for (const auto& thread : threads)
+            sum += thread->frames.load();
+        return sum;
+    };
+    QElapsedTimer bound;
+    bound.start();
+    qint64 last = -1;
+    while (bound.elapsed() < 30000) {
+        const qint64 now = total();
+        if (now == last)
+            return;
+        last = now;
+        QTest::qWait(200);
+    }
+}
+
 void Raise_open_file_limit()
 {
     rlimit limit{};
@@ -264,7 +424,167 @@ private slots:
     // One run is the measurement: its figures are the lines it prints.
     void relay_under_load() { Run(); }
 
+    // Games that start and end together: what one costs the server's event loop
+    // with few and with many idle sessions, and what a delivered message costs it
+    // against the floor that writes one prebuilt frame to each socket.
+    void games_with_idle_sessions()
+    {
+        const double floor_ns = Push_floor(2000);
+        qInfo("push floor: %.2f us of CPU per message delivered (one write() per socket, 2000 sockets)",
+              floor_ns / 1000);
+        // With the real referee, verdicts come over a second or more when many games
+        // end, and their pushes with them; the stand-in answers at once, so that the
+        // games' ends come together as their starts do.
+        const Stand_in_referee stand_in;
+        QVERIFY(stand_in.Decide({10, 20}));
+        const struct { int together; bool real_referee; } runs[] = {{10, false}, {50, false}, {50, true}};
+        for (const auto& run : runs) {
+            const QStringList referee = run.real_referee ? QStringList() : stand_in.Arguments();
+            const Game_cost few = Games_cost(20, run.together, referee);
+            const Game_cost many = Games_cost(2000, run.together, referee);
+            const char* judged = run.real_referee ? "real referee" : "stand-in referee";
+            for (const Game_cost* cost : {&few, &many})
+                qInfo("%d games together, %s, %d idle sessions: %.3f ms of event-loop CPU per game (%.0f %% in the"
+                      " kernel), %.0f messages to idle sessions per game, %.2f us per message delivered (%.2fx the"
+                      " floor)", run.together, judged, cost->idle, cost->ms_per_game, 100 * cost->kernel_share,
+                      cost->messages_per_game, cost->ns_per_message / 1000, cost->ns_per_message / floor_ns);
+            qInfo("%d games together, %s: CPU per game with 2000 idle sessions %.2fx that with 20", run.together,
+                  judged, many.ms_per_game / few.ms_per_game);
+        }
+    }
+
 private:
+    struct Game_cost {
+        int idle = 0;
+        double ms_per_game = 0;
+        double messages_per_game = 0;
+        double ns_per_message = 0;
+        double kernel_share = 0;
+    };
+
+    // Rounds of games_per_round games started together and ended together (seat 0
+    // resigns), with `idle` sessions logged in that only read. A game's start and
+    // end are a few steps that each wait for the last, so each round's pushes come
+    // in a few bursts, whose writes the round's games share.
+    Game_cost Games_cost(int idle, int games_per_round, const QStringList& referee)
+    {
+        const int rounds = qMax(2, 200 / games_per_round);
+        Game_cost cost;
+        cost.idle = idle;
+        Server_process server;
+        [&] {
+            QVERIFY(server.Start(QStringList{QStringLiteral("--probe-interval"), QStringLiteral("3600"),
+                                             QStringLiteral("--inactivity-limit"), QStringLiteral("3600")}
+                                 + referee));
+            std::vector<std::unique_ptr<Idle_thread>> threads;
+            const int per_thread = (idle + 1) / 2;
+            for (int first = 0; first < idle; first += per_thread) {
+                threads.push_back(std::make_unique<Idle_thread>(server.Port(), first, qMin(per_thread, idle - first), true));
+                On_epoll(*threads.back()).start();
+            }
+            auto registered = [&threads] {
+                int sum = 0;
+                for (const auto& thread : threads)
+                    sum += thread->ready.load();
+                return sum;
+            };
+            QTRY_COMPARE_WITH_TIMEOUT(registered(), idle, 300000);
+            std::vector<std::unique_ptr<Protocol_client>> players;
+            for (int p = 0; p < 2 * games_per_round; ++p) {
+                players.push_back(std::make_unique<Protocol_client>());
+                // An address of their own: the idle sessions fill the first ones.
+                players.back()->Socket().bind(QHostAddress(QStringLiteral("127.0.1.%1").arg(1 + p / bots_per_address)));
+                QVERIFY(players.back()->Register_and_login(QStringLiteral("player%1").arg(p), server.Port()));
+            }
+            Wait_until_still(threads);
+            auto idle_frames = [&threads] {
+                qint64 sum = 0;
+                for (const auto& thread : threads)
+                    sum += thread->frames.load();
+                return sum;
+            };
+            const qint64 frames_before = idle_frames();
+            const qint64 cpu_before = Event_loop_cpu_ns(server.Pid());
+            const qint64 kernel_before = Event_loop_kernel_ticks(server.Pid());
+            for (int round = 0; round < rounds; ++round) {
+                std::vector<int> ids(games_per_round, 0);
+                for (int g = 0; g < games_per_round; ++g)
+                    players[2 * g]->Send(QStringLiteral("seek_game::600,Hex,0,,2"));
+                for (int g = 0; g < games_per_round; ++g) {
+                    Protocol_client& creator = *players[2 * g];
+                    QString added;
+                    for (int tries = 0; ids[g] == 0 && tries < 2 * games_per_round; ++tries) {
+                        QVERIFY(creator.Next(QStringLiteral("sought_game_add"), &added));
+                        if (protocol::Fields(added.section(QLatin1Char('='), 1)).value(5).toInt() == creator.Id())
+                            ids[g] = added.section(QLatin1Char('='), 0, 0).toInt();
+                    }
+                    QVERIFY(ids[g] > 0);
+                }
+                for (int g = 0; g < games_per_round; ++g)
+                    players[2 * g + 1]->Send(QStringLiteral("accept_game::%1,1").arg(ids[g]));
+                for (auto& player : players)
+                    QVERIFY(player->Next(QStringLiteral("game_begin")));
+                for (int g = 0; g < games_per_round; ++g)
+                    players[2 * g]->Send(QStringLiteral("player_move::%1=resign,0,").arg(ids[g]));
+                for (auto& player : players)
+                    QVERIFY(player->Next(QStringLiteral("game_over"), nullptr, 60000));
+                for (auto& player : players)
+                    player->Clear();
+            }
+            Wait_until_still(threads);
+            const double cpu_ns = double(Event_loop_cpu_ns(server.Pid()) - cpu_before);
+            const double kernel_ns = double(Event_loop_kernel_ticks(server.Pid()) - kernel_before) * 1e9
+                / double(sysconf(_SC_CLK_TCK));
+            cost.kernel_share = kernel_ns / cpu_ns;
+            const double frames = double(idle_frames() - frames_before);
+            const int games = rounds * games_per_round;
+            cost.ms_per_game = cpu_ns / games / 1e6;
+            cost.messages_per_game = frames / games;
+            // Every logged-in session gets each push: the players' share counted too.
+            const double delivered = frames * (idle + 2 * games_per_round) / qMax(1, idle);
+            cost.ns_per_message = cpu_ns / delivered;
+            for (auto& thread : threads) {
+                thread->quit();
+                thread->wait();
+            }
+            QCOMPARE(server.Stop(), 0);
+        }();
+        return cost;
+    }
+
+    // Nanoseconds of CPU per message delivered by the push floor to `sockets` readers.
+    double Push_floor(int sockets)
+    {
+        constexpr int messages = 20;
+        Push_floor_thread floor;
+        On_epoll(floor).start();
+        floor.ready.acquire();
+        std::vector<std::unique_ptr<Idle_thread>> readers;
+        for (int first = 0; first < sockets; first += sockets / 2) {
+            readers.push_back(std::make_unique<Idle_thread>(floor.port, first, sockets / 2, false));
+            On_epoll(*readers.back()).start();
+        }
+        qint64 cpu_ns = 0;
+        [&] {
+            QTRY_COMPARE_WITH_TIMEOUT(floor.accepted.load(), sockets, 60000);
+            cpu_ns = floor.Push(messages);
+            auto received = [&readers] {
+                qint64 sum = 0;
+                for (const auto& reader : readers)
+                    sum += reader->frames.load();
+                return sum;
+            };
+            QTRY_COMPARE_WITH_TIMEOUT(received(), qint64(messages) * sockets, 60000);
+        }();
+        for (auto& reader : readers) {
+            reader->quit();
+            reader->wait();
+        }
+        floor.quit();
+        floor.wait();
+        return double(cpu_ns) / (double(messages) * sockets);
+    }
+
     void Run()
     {
         // The floor: the same number of concurrent ping-pongs through a bare echo.
@@ -284,7 +604,7 @@ private:
             const int games = game_count / bot_threads + (t < game_count % bot_threads ? 1 : 0);
             const int bots = session_count / bot_threads;
             threads.push_back(std::make_unique<Bot_thread>(server.Port(), t * bots, bots, games));
-            threads.back()->start();
+            On_epoll(*threads.back()).start();
         }
         QTRY_COMPARE_WITH_TIMEOUT(bots_registered.load(), session_count, 300000);
         const double register_seconds = (Now_ns() - register_start) / 1e9;
@@ -329,13 +649,13 @@ private:
     void Echo_floor(Latencies* result, int threads_count, int pingers, int round_trips_each)
     {
         Echo_thread echo;
-        echo.start();
+        On_epoll(echo).start();
         echo.ready.acquire();
         std::vector<std::unique_ptr<Ping_thread>> threads;
         for (int t = 0; t < threads_count; ++t) {
             threads.push_back(std::make_unique<Ping_thread>(
                 echo.port, pingers / threads_count + (t < pingers % threads_count ? 1 : 0), round_trips_each));
-            threads.back()->start();
+            On_epoll(*threads.back()).start();
         }
         for (auto& thread : threads) {
             thread->wait();

@@ -2,6 +2,7 @@
 // answers; a session silent for the inactivity limit is told so and closed.
 #include "server.h"
 
+#include "protocol/frame.h"
 #include "protocol/message.h"
 #include "session.h"
 
@@ -12,8 +13,9 @@ void Server::Handle_verify_alive(Session*, const protocol::Message&)
 
 void Server::Probe_sessions()
 {
+    const QByteArray probe = protocol::Encode_frame(QStringLiteral("verify_alive::"));
     for (const auto& entry : sessions_)
-        entry.second->Send(QStringLiteral("verify_alive::"));
+        entry.second->Send_frame(probe, Session::Delivery::may_wait);
 }
 
 void Server::Check_inactivity()

@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "event_dispatcher.h"
 #include "server.h"
 
 namespace {
@@ -45,9 +46,10 @@ void Log_line(QtMsgType type, const QMessageLogContext&, const QString& text)
 
 int main(int argc, char* argv[])
 {
-    // Qt's own event dispatcher: the glib one costs a large share of the CPU of every
-    // relayed move. It is chosen when the application object is made.
+    // The main loop runs on epoll (server.h says why); helper threads keep Qt's own
+    // dispatcher without glib, which costs a large share of the CPU of every event.
     qputenv("QT_NO_GLIB", "1");
+    QCoreApplication::setEventDispatcher(new Epoll_event_dispatcher);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quorbel-server"));
     qInstallMessageHandler(Log_line);

@@ -2,6 +2,7 @@
 // and what happens to a game when one of its players leaves.
 #include "server.h"
 
+#include "protocol/frame.h"
 #include "protocol/message.h"
 #include "session.h"
 
@@ -122,9 +123,10 @@ QList<Session*> Server::Audience(const Game& game, bool players, bool observers)
 void Server::Relay(Game* game, const QString& message, int except_key)
 {
     // The recipients are taken first: nothing of the game is read between sends.
+    const QByteArray frame = protocol::Encode_frame(message);
     for (Session* session : Audience(*game, true, true))
         if (session->key() != except_key)
-            session->Send(message, Session::Delivery::now);
+            session->Send_frame(frame, Session::Delivery::now);
 }
 
 void Server::Make_move(Game* game, Move_kind kind, const QString& message, int except_key)
@@ -189,8 +191,9 @@ void Server::Handle_chat(Session* session, const protocol::Message& message)
     // server sends.
     if (!audience.contains(session))
         audience << session;
+    const QByteArray frame = protocol::Encode_frame(line);
     for (Session* s : audience)
-        s->Send(line);
+        s->Send_frame(frame);
 }
 
 void Server::Leave_games(Session* session)

@@ -9,6 +9,7 @@
 #include <utility>
 #include <sys/resource.h>
 
+#include "protocol/frame.h"
 #include "protocol/message.h"
 #include "session.h"
 
@@ -178,7 +179,7 @@ void Server::Accept_connections()
         }
         ++connections_by_address_[address];
         const int key = next_session_key_++;
-        auto* session = new Session(key, socket, address, this);
+        auto* session = new Session(key, socket, address, &outbox_, this);
         sessions_[key] = session;
         connect(session, &Session::message_received, this, &Server::Handle_message);
         connect(session, &Session::peer_broken, this, [this](Session* s, const char* reason) {
@@ -276,6 +277,7 @@ void Server::Close_session(Session* session, bool flush)
     qInfo("session %d: closed", session->key());
     QTcpSocket* socket = session->socket();
     if (flush && socket->state() == QAbstractSocket::ConnectedState) {
+        session->Write_queued();
         // Let the last message (the reason for closing) reach the client.
         connect(socket, &QTcpSocket::disconnected, session, &QObject::deleteLater);
         QTimer::singleShot(2000, session, [socket] { socket->abort(); });
@@ -288,10 +290,13 @@ void Server::Close_session(Session* session, bool flush)
 
 void Server::Send_to_logged_in(const QString& message, const Session* except)
 {
+    // Encoded once, the same bytes queued for everyone; a lobby push may wait a
+    // moment, so that the pushes of games starting or ending together share a write.
+    const QByteArray frame = protocol::Encode_frame(message);
     for (const auto& entry : sessions_) {
         Session* session = entry.second;
         if (session != except && session->logged_in())
-            session->Send(message);
+            session->Send_frame(frame, Session::Delivery::may_wait);
     }
 }
 

@@ -4,6 +4,14 @@
 // statistics.cpp, keep_alive.cpp).
 // Assumption: every request is checked against the sender's own session before it
 // changes anything; whatever fails a check is ignored, logged and counted.
+//
+// One loop, on an epoll event dispatcher (event_dispatcher.h), rather than sessions
+// spread over worker loops: the lobby, the seeking and every push cross all
+// sessions and games, and on one thread they need no locks and keep their order.
+// What made events cost more with more people connected was not a full core but
+// each wake-up looking at every socket, and each push encoded and written once per
+// session; epoll's wake-up costs only its ready sockets, a push is encoded once,
+// and the outbox (outbox.h) writes each socket once per pass.
 #pragma once
 
 #include <QHash>
@@ -19,6 +27,7 @@
 #include "boards_file.h"
 #include "game.h"
 #include "login_throttle.h"
+#include "outbox.h"
 #include "password_hash.h"
 #include "referee_runner.h"
 #include "send_budget.h"
@@ -138,6 +147,7 @@ private:
     Game* Active_game_of(const Session* session, int game_id) const;
 
     Server_options options_;
+    Outbox outbox_;  // before the sessions, which queue their writes with it
     Storage storage_;
     QList<Board_summary> boards_;
     QTcpServer listener_;

@@ -17,8 +17,8 @@ qint64 Read_buffer_for(qint64 frame_bound)
 
 }  // namespace
 
-Session::Session(int key, QTcpSocket* socket, const QHostAddress& peer_address, QObject* parent)
-    : QObject(parent), key_(key), socket_(socket), peer_address_(peer_address)
+Session::Session(int key, QTcpSocket* socket, const QHostAddress& peer_address, Outbox* outbox, QObject* parent)
+    : QObject(parent), key_(key), socket_(socket), peer_address_(peer_address), outbox_(outbox)
 {
     socket_->setParent(this);
     // Moves are small frames sent one at a time; without low delay a peer that
@@ -32,19 +32,9 @@ Session::Session(int key, QTcpSocket* socket, const QHostAddress& peer_address, 
     // sends. The call is dropped with the session if that is deleted first.
     connect(socket_, &QTcpSocket::disconnected, this, [this] { emit disconnected(this); },
             Qt::QueuedConnection);
-}
-
-void Session::Send(const QString& message, Delivery delivery)
-{
-    if (closing_ || overflowed_ || socket_->state() != QAbstractSocket::ConnectedState)
-        return;
-    socket_->write(protocol::Encode_frame(message));
-    if (delivery == Delivery::now)
-        socket_->flush();
-    if (socket_->bytesToWrite() > send_queue_limit) {
-        overflowed_ = true;
-        emit send_queue_overflowed(this);
-    }
+    connect(socket_, &QTcpSocket::stateChanged, this, [this](QAbstractSocket::SocketState state) {
+        socket_gone_ = state != QAbstractSocket::ConnectedState;
+    });
 }
 
 void Session::Fit_read_buffer()

@@ -7,13 +7,16 @@
 // sees a session close (or a game end) in the middle of its sends.
 #pragma once
 
+#include <QByteArray>
 #include <QElapsedTimer>
 #include <QHostAddress>
+#include <QList>
 #include <QObject>
 #include <QString>
 
 #include "send_budget.h"
 
+class Outbox;
 class QTcpSocket;
 
 class Session : public QObject {
@@ -32,7 +35,7 @@ public:
     static constexpr qint64 max_frame_length_after_login = 4 + 2 * (longest_chat_line + 64);
 
     // `peer_address` is the host the connection came from.
-    Session(int key, QTcpSocket* socket, const QHostAddress& peer_address, QObject* parent);
+    Session(int key, QTcpSocket* socket, const QHostAddress& peer_address, Outbox* outbox, QObject* parent);
 
     int key() const { return key_; }
     QTcpSocket* socket() const { return socket_; }
@@ -45,15 +48,24 @@ public:
     // 0 while no frame is under way.
     qint64 Frame_wait_ms() const { return frame_clock_.isValid() ? frame_clock_.elapsed() : 0; }
 
-    // `now` hands the frame to the kernel at once; `batched` leaves it for the event
-    // loop's next turn, which writes everything queued for a socket in one go. Moves
-    // go now (the next turn polls every session's socket, a cost each move would
-    // pay); lobby pushes to every session are batched.
-    enum class Delivery { batched, now };
-    // Writes one message as a frame; dropped once the session is closing, its
+    // Frames are queued and written together, one write per event-loop pass
+    // (server/outbox.h). `this_pass` is written once the pass's events have been
+    // handled: a game's own messages and every answer go so, and never wait.
+    // `may_wait` may wait a moment to share its write with other pushes: the lobby
+    // pushes to every session go so. `now` writes the queue at once: relayed moves
+    // go so, ahead of whatever else their event does (a game's end starts its
+    // verdict). A session's frames leave in the order sent.
+    enum class Delivery { this_pass, may_wait, now };
+    // Queues one message as a frame; dropped once the session is closing, its
     // socket has failed, or its queue overflowed (which is then reported through
     // send_queue_overflowed).
-    void Send(const QString& message, Delivery delivery = Delivery::batched);
+    void Send(const QString& message, Delivery delivery = Delivery::this_pass);
+    // The same for a frame already encoded: a message for many sessions is encoded
+    // once and queued as the same bytes for each.
+    void Send_frame(const QByteArray& frame, Delivery delivery = Delivery::this_pass);
+    // Writes everything queued now, in one write as far as the kernel takes it; the
+    // rest goes to the socket's own buffer, which writes it when the peer reads.
+    void Write_queued();
 
     // Login state
     int account_id = 0;
@@ -96,4 +108,15 @@ private:
     QElapsedTimer frame_clock_;  // valid while a frame is under way
     bool closing_ = false;
     bool overflowed_ = false;
+
+    // send side (session_send.cpp)
+    friend class Outbox;
+    Outbox* const outbox_;
+    QList<QByteArray> queue_;  // frames, their bytes shared by every session sent the same
+    qint64 queued_bytes_ = 0;
+    qint64 socket_backlog_ = 0;  // bytes in the socket's own buffer when last looked at
+    bool socket_gone_ = false;   // the socket has left the connected state
+    int descriptor_ = -1;        // the socket's, once looked up (it stays while connected)
+    bool write_this_pass_ = false;  // listed by the outbox for this pass
+    bool write_soon_ = false;       // listed by the outbox for its short wait
 };

@@ -280,6 +280,29 @@ private slots:
         QVERIFY(watcher.Take(QStringLiteral("active_games")).split(QLatin1Char(':')).contains(active));
     }
 
+    // Lobby pushes may wait a moment to share a write, but an answer never overtakes
+    // a push queued for the same session before it, nor comes after one queued later.
+    void an_answer_keeps_its_place_among_pushes()
+    {
+        Protocol_client seeker, joiner;
+        QVERIFY(seeker.Register_and_login(QStringLiteral("place%1").arg(++accounts_), server_.Port()));
+        QVERIFY(joiner.Register_and_login(QStringLiteral("place%1").arg(++accounts_), server_.Port()));
+        // Three seats: the second player's joining does not begin the game.
+        const int id = Seek(seeker, QStringLiteral("60,Hex,0,,3"));
+        QVERIFY(id > 0);
+        QVERIFY(joiner.Sync());
+        joiner.Clear();
+        joiner.Send(QStringLiteral("accept_game::%1,1").arg(id));
+        QVERIFY(joiner.Next(QStringLiteral("sought_game_add")));
+        const QStringList commands = [&joiner] {
+            QStringList list;
+            for (const QString& text : joiner.Received())
+                list << protocol::Split_message(text).command;
+            return list;
+        }();
+        QCOMPARE(commands, (QStringList{QStringLiteral("sought_game_remove"), QStringLiteral("accept_game_response")}));
+    }
+
 private:
     QTemporaryDir directory_;
     Server_process server_;
