@@ -31,3 +31,21 @@ void Loop_board::Copy(const QList<Tile*>& tiles)
         }
     }
 }
+
+size_t Loop_board::Flood_from(int* reached, size_t count, quint8* visited) const
+{
+    // Local copies: the marks are bytes, which the compiler must otherwise assume
+    // may change the vector's own pointer.
+    const Cell* const cell = cells.data();
+    for (size_t k = 0; k < count; ++k) {
+        const int* const links = cell[reached[k]].links;
+        for (int slot = 0; slot < Tile::max_sides; ++slot) {
+            const int next = links[slot];
+            if (next >= 0 && !visited[next]) {
+                visited[next] = 1;
+                reached[count++] = next;
+            }
+        }
+    }
+    return count;
+}

@@ -46,6 +46,11 @@ public:
     int Piece(int tile) const { return cells[size_t(tile)].piece; }
     bool Piece_protected(int tile) const { return cells[size_t(tile)].piece_protected != 0; }
 
+    // Breadth first from the `count` tiles at the start of `reached`, which `visited`
+    // marks already: appends every unmarked tile that they reach, marking it, and
+    // returns the new count. `reached` has room for every tile of the board.
+    size_t Flood_from(int* reached, size_t count, quint8* visited) const;
+
 private:
     // What a flood reads of one tile, together: 32 bytes.
     struct Cell {
