@@ -25,6 +25,21 @@ struct Loop_step {
 // The loop's steps from its tiles in walking order.
 void Loop_steps(const QList<Tile*>& loop, std::vector<Loop_step>* steps);
 
+// The tiles beside one step of a loop: the step tile's neighbours in the slots after
+// and before the one that holds the next tile, -1 where there is none.
+struct Step_sides {
+    int after;
+    int before;
+};
+
+template <class Board>
+inline Step_sides Sides_of_step(const Board& board, const Loop_step& step)
+{
+    const int sides = board.Sides(step.tile);
+    return {board.Neighbor(step.tile, Tile::Wrap_slot(step.slot, 1, sides)),
+            board.Neighbor(step.tile, Tile::Wrap_slot(step.slot, -1, sides))};
+}
+
 class Loop_board {
 public:
     Loop_board() = default;

@@ -187,6 +187,56 @@ private:
     quint32 generation = 1;
 };
 
+// A pseudo-random weight of one step from tile to tile, in that direction: summed
+// over a loop's steps it names the cycle whatever tile the loop starts at.
+quint64 Step_weight(int from, int to)
+{
+    quint64 x = (quint64(quint32(from)) << 32 | quint32(to)) + 0x9E3779B97F4A7C15ull;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    return x ^ (x >> 31);
+}
+
+// Whether two loops' tile ids are one cycle: the same sequence from another start,
+// or walked the other way when `reversed`. The position in `a` of the start of `b`,
+// -1 when they are not.
+int Same_cycle(const std::vector<int>& a, const std::vector<int>& b, bool reversed)
+{
+    const size_t n = a.size();
+    if (n == 0 || n != b.size())
+        return -1;
+    const auto at = std::find(a.cbegin(), a.cend(), b.front());
+    if (at == a.cend())
+        return -1;
+    const size_t p = size_t(at - a.cbegin());
+    for (size_t j = 1; j < n; ++j)
+        if (a[reversed ? (p + n - j) % n : (p + j) % n] != b[j])
+            return -1;
+    return int(p);
+}
+
+// Whether every step of the loop, walked the other way, has the same tiles beside
+// it with the sides swapped: then the reversed loop sees what this one sees.
+bool Steps_mirrored(const Loop_board& board, const std::vector<Loop_step>& loop)
+{
+    for (const Loop_step& step : loop) {
+        const int next = board.Neighbor(step.tile, step.slot);
+        if (next < 0)
+            return false;
+        // The slot the walk back would take: the first that holds the tile.
+        int back = 0;
+        while (back < Tile::max_sides && board.Neighbor(next, back) != step.tile)
+            ++back;
+        if (back == Tile::max_sides)
+            return false;
+        const Step_sides forward = Sides_of_step(board, step);
+        const Step_sides backward = Sides_of_step(board, {next, back});
+        if (forward.after != backward.before || forward.before != backward.after)
+            return false;
+    }
+    return true;
+}
+
 // A path of the search: a node of the tree of queued paths.
 struct Node {
     Tile* tile;
@@ -203,6 +253,10 @@ struct Node {
     // power of its depth.
     quint64 down;
     quint64 up;
+    // Sums of the walk's step weights, root to node and node to root: a candidate's
+    // cycle is named from them without walking it.
+    quint64 forward;
+    quint64 backward;
 };
 
 // A candidate is kept as its nodes, whose walks stay valid: nodes are only freed
@@ -225,11 +279,21 @@ struct Search_storage {
         Candidate candidate;
         quint64 hash;
         bool too_few_mover_tiles;
+        quint64 cycle;     // the sum of its step weights
+        quint64 reversed;  // the same, walked the other way
     };
     std::vector<Met> met;
     Hash_index candidates_met;
     std::vector<Candidate> candidates;
     std::vector<bool> too_few_mover_tiles;
+    // Per candidate: the earlier one whose cycle it may repeat (-1 for none), walked
+    // which way, and what the tests found of that.
+    Hash_index cycles;
+    std::vector<int> repeat_of;
+    std::vector<quint8> repeat_kind;
+    std::vector<quint8> check_reversed;  // a later candidate may be this one reversed
+    std::vector<quint8> repeat_confirmed;
+    std::vector<quint8> same_interior;   // which repeats choose this one's interior
     std::vector<RenderArea::Loop_test> tests[2];
     struct Recorded {
         QString key;
@@ -361,6 +425,22 @@ void RenderArea::Detect_path_loops_rooted_at_tile(Tile* root)
     candidates.clear();
     std::vector<bool>& too_few_mover_tiles = storage.too_few_mover_tiles;
     too_few_mover_tiles.clear();
+    // A candidate whose cycle an earlier one has, from another start or the other way
+    // round, and whose side choice cannot differ, floods the same tiles: it fails
+    // the same test, or its key holds a loop of its length already, so it is
+    // rejected without its test.
+    enum : quint8 { Rotated = 1, Reversed = 2 };
+    enum : quint8 { Confirmed = 1, Identical = 2 };
+    Hash_index& cycles = storage.cycles;
+    cycles.Clear();
+    std::vector<int>& repeat_of = storage.repeat_of;
+    repeat_of.clear();
+    std::vector<quint8>& repeat_kind = storage.repeat_kind;
+    repeat_kind.clear();
+    std::vector<quint8>& check_reversed = storage.check_reversed;
+    check_reversed.clear();
+    std::vector<quint8>& repeat_confirmed = storage.repeat_confirmed;
+    std::vector<quint8>& same_interior = storage.same_interior;
     std::vector<int> current_ids;
     std::vector<int> other_ids;
     const auto Mover_tile = [](const Tile* tile) { return tile->state > TILE_FREE ? 1 : 0; };
@@ -376,7 +456,8 @@ void RenderArea::Detect_path_loops_rooted_at_tile(Tile* root)
     std::vector<quint64> inverse_power{1, inverse};
     const auto Weight = [](const Tile* tile) { return quint64(tile->id) + 1; };
 
-    nodes.push_back({root, root->id, -1, 0, 0, Mover_tile(root), 0, 0, 0, Weight(root), Weight(root)});
+    nodes.push_back(
+        {root, root->id, -1, 0, 0, Mover_tile(root), 0, 0, 0, Weight(root), Weight(root), 0, 0});
     live_node[size_t(root->id)] = 0;
     queue.push_back(0);
 
@@ -416,7 +497,9 @@ void RenderArea::Detect_path_loops_rooted_at_tile(Tile* root)
                                  skew ? jump_of_jump : at, last->Get_index_of_neighbor(next),
                                  next->Get_index_of_neighbor(last),
                                  parent.down * base + Weight(next),
-                                 parent.up + Weight(next) * power[size_t(depth)]});
+                                 parent.up + Weight(next) * power[size_t(depth)],
+                                 parent.forward + Step_weight(last->id, next->id),
+                                 parent.backward + Step_weight(next->id, last->id)});
                 ++nodes[size_t(at)].live_children;
                 live_node[size_t(next->id)] = int(nodes.size() - 1);
                 queue.push_back(int(nodes.size() - 1));
@@ -435,7 +518,7 @@ void RenderArea::Detect_path_loops_rooted_at_tile(Tile* root)
 
             // The rest of the candidate is worked out after the search, which only
             // appends nodes: their walks stay as they are.
-            met.push_back({{holder, -1, at, last->Get_index_of_neighbor(next)}, 0, false});
+            met.push_back({{holder, -1, at, last->Get_index_of_neighbor(next)}, 0, false, 0, 0});
         }
 
         // A path that did not extend leaves the queue and frees its tile, and so
@@ -480,27 +563,64 @@ void RenderArea::Detect_path_loops_rooted_at_tile(Tile* root)
                                           * inverse_power[size_t(meeting.depth + 1)];
         current.hash = (hash_up * power[size_t(length_down)] + hash_down)
                        ^ quint64(start.depth + length_down - meeting.depth);
+
+        // The cycle's name: N's walk up to the meeting node, P's down from it, and the
+        // closing step; walked the other way, each step reversed.
+        current.cycle = (start.backward - meeting.backward) + (end.forward - meeting.forward)
+                        + Step_weight(end.tile_id, start.tile_id);
+        current.reversed = (start.forward - meeting.forward) + (end.backward - meeting.backward)
+                           + Step_weight(start.tile_id, end.tile_id);
     }, 0).Finish();
 
-    // The distinct ones, in the order met.
+    // In debug mode, which reports every candidate, the distinct ones in the order
+    // met. Otherwise all of them: one met before is a repeat of its cycle, which its
+    // test confirms on the helper threads, and skipped there.
     for (const Met& current : met) {
         if (current.too_few_mover_tiles && !debug_mode)
             continue;
-        const auto same = [&](int other) {
-            const Candidate& earlier = candidates[size_t(other)];
-            if (Candidate_length(earlier) != Candidate_length(current.candidate)
-                || nodes[size_t(earlier.end)].tile != nodes[size_t(current.candidate.end)].tile)
-                return false;
-            Candidate_ids(earlier, &other_ids);
-            Candidate_ids(current.candidate, &current_ids);
-            return other_ids == current_ids;
-        };
-        if (candidates_met.Find(current.hash, same) >= 0)
-            continue;
-        candidates_met.Add(current.hash, int(candidates.size()));
+        const int index = int(candidates.size());
+        if (debug_mode) {
+            const auto same = [&](int other) {
+                const Candidate& earlier = candidates[size_t(other)];
+                if (Candidate_length(earlier) != Candidate_length(current.candidate)
+                    || nodes[size_t(earlier.end)].tile != nodes[size_t(current.candidate.end)].tile)
+                    return false;
+                Candidate_ids(earlier, &other_ids);
+                Candidate_ids(current.candidate, &current_ids);
+                return other_ids == current_ids;
+            };
+            if (candidates_met.Find(current.hash, same) >= 0)
+                continue;
+            candidates_met.Add(current.hash, index);
+        }
         candidates.push_back(current.candidate);
         too_few_mover_tiles.push_back(current.too_few_mover_tiles);
+
+        // The same cycle met before, from this start or another, or walked the other
+        // way, is a repeat if the tests confirm it.
+        int leader = -1;
+        quint8 kind = Rotated;
+        if (!debug_mode) {
+            const qsizetype length = Candidate_length(current.candidate);
+            const auto same_length = [&](int other) {
+                return Candidate_length(candidates[size_t(other)]) == length;
+            };
+            leader = cycles.Find(current.cycle, same_length);
+            if (leader < 0) {
+                leader = cycles.Find(current.reversed, same_length);
+                kind = Reversed;
+            }
+            if (leader < 0)
+                cycles.Add(current.cycle, index);
+            else if (kind == Reversed)
+                check_reversed[size_t(leader)] = 1;
+        }
+        repeat_of.push_back(leader);
+        repeat_kind.push_back(kind);
+        check_reversed.push_back(0);
     }
+    repeat_confirmed.assign(candidates.size(), 0);
+    same_interior.assign(candidates.size(), 0);
 
     // The length of the loop recorded under each key, by the key's hash, which the
     // tests computed on their threads.
@@ -535,13 +655,37 @@ void RenderArea::Detect_path_loops_rooted_at_tile(Tile* root)
         std::vector<Loop_test>* tests = batch_tests[b % 2];
         tests->resize(std::min(batch, candidates.size() - first));
         testing.emplace(tests->size(), [&, first, tests](size_t k, std::vector<quint8>* marks) {
-            if (too_few_mover_tiles[first + k])
+            const size_t index = first + k;
+            if (too_few_mover_tiles[index])
                 return;
+            if (const int leader = repeat_of[index]; leader >= 0) {
+                static thread_local std::vector<int> ids;
+                static thread_local std::vector<int> leader_ids;
+                Candidate_ids(candidates[index], &ids);
+                Candidate_ids(candidates[size_t(leader)], &leader_ids);
+                const bool reversed = repeat_kind[index] == Reversed;
+                if (const int start = Same_cycle(ids, leader_ids, reversed); start >= 0) {
+                    // The very same loop is rejected whatever side it chose.
+                    repeat_confirmed[index] = start == 0 && !reversed ? Identical : Confirmed;
+                    return;
+                }
+            }
             static thread_local std::vector<Loop_step> steps;
-            Candidate_steps(candidates[first + k], &steps);
-            (*tests)[k] = Test_loop_interior(board, steps, marks);
+            Candidate_steps(candidates[index], &steps);
+            const Loop_test& test = (*tests)[k] = Test_loop_interior(board, steps, marks);
+            // The same steps from another start choose the same side unless it ran off
+            // the tiling on both sides; walked back, also unless equal counts chose.
+            if (test.missing_sides != 3) {
+                same_interior[index] |= Rotated;
+                if (check_reversed[index] && (test.missing_sides != 0 || !test.side_tied)
+                    && Steps_mirrored(board, steps))
+                    same_interior[index] |= Reversed;
+            }
         }, size_t(tile_count));
     };
+    // A repeat whose side choice may differ is tested here, when it comes.
+    std::vector<quint8> own_marks;
+    std::vector<Loop_step> own_steps;
     if (batches > 0)
         Start_testing(0);
     for (size_t b = 0; b < batches; ++b) {
@@ -553,6 +697,16 @@ void RenderArea::Detect_path_loops_rooted_at_tile(Tile* root)
         const size_t first = b * batch;
         std::vector<Loop_test>& tests = *batch_tests[b % 2];
         for (size_t k = 0; k < tests.size(); ++k) {
+            if (repeat_confirmed[first + k]) {
+                // The earlier candidate was tested and recorded before this one.
+                if (repeat_confirmed[first + k] == Identical
+                    || (same_interior[size_t(repeat_of[first + k])] & repeat_kind[first + k]))
+                    continue;
+                if (own_marks.empty())
+                    own_marks.assign(size_t(tile_count), 0);
+                Candidate_steps(candidates[first + k], &own_steps);
+                tests[k] = Test_loop_interior(board, own_steps, &own_marks);
+            }
             const Loop_test& test = tests[k];
             if (!debug_mode) {
                 if (test.recapture || test.no_unowned || test.too_many_pieces)

@@ -18,29 +18,16 @@
 
 namespace {
 
-// The tiles beside one step of a loop: the step tile's neighbours in the slots after
-// and before the one that holds the next tile, -1 where there is none.
-struct Step_sides {
-    int after;
-    int before;
-};
-
-template <class Board>
-Step_sides Sides_of_step(const Board& board, const Loop_step& step)
-{
-    const int sides = board.Sides(step.tile);
-    return {board.Neighbor(step.tile, Tile::Wrap_slot(step.slot, 1, sides)),
-            board.Neighbor(step.tile, Tile::Wrap_slot(step.slot, -1, sides))};
-}
-
 // Which side of the loop is its interior: 1 for the slot-after side, 0 for the
 // slot-before side, from the side tiles of every step in walking order. `mark(id)`
 // is the tile's visit mark, 1 on the loop's tiles, which the caller has marked, and
 // 0 elsewhere; it counts the distinct tiles on each side in one pass: 2 counted on
 // the slot-after side, 4 on the slot-before side. The loop's marks stay; every
-// other mark set here is 0 again on return.
+// other mark set here is 0 again on return. `tied`, when given, tells whether equal
+// counts decided.
 template <class Mark>
-int Interior_side_of_marked_loop(const std::vector<Step_sides>& beside, Mark&& mark)
+int Interior_side_of_marked_loop(const std::vector<Step_sides>& beside, Mark&& mark,
+                                 bool* tied = nullptr)
 {
     constexpr int on_loop = 1;
     constexpr int after = 2;
@@ -78,6 +65,8 @@ int Interior_side_of_marked_loop(const std::vector<Step_sides>& beside, Mark&& m
     // The interior is the side touching fewer tiles; a tie goes to the slot-after side.
     if (side < 0)
         side = after_count <= before_count ? 1 : 0;
+    if (tied)
+        *tied = steps == beside.size() && after_count == before_count;
     return side;
 }
 
@@ -271,13 +260,17 @@ RenderArea::Loop_test RenderArea::Test_loop_interior(const Loop_board& board,
         Q_ASSERT(id >= 0 && size_t(id) < marks->size());
         return visited[id];
     };
+    Loop_test test;
     static thread_local std::vector<Step_sides> beside;
     beside.clear();
-    for (const Loop_step& step : loop)
-        beside.push_back(Sides_of_step(board, step));
+    for (const Loop_step& step : loop) {
+        const Step_sides tiles = Sides_of_step(board, step);
+        test.missing_sides |= (tiles.after < 0 ? 1 : 0) | (tiles.before < 0 ? 2 : 0);
+        beside.push_back(tiles);
+    }
     for (const Loop_step& step : loop)
         mark(step.tile) = 1;
-    const int side = Interior_side_of_marked_loop(beside, mark);
+    const int side = Interior_side_of_marked_loop(beside, mark, &test.side_tied);
     const int owner = Loop_owner(loop, [&board](int id) { return board.State(id); });
     const int mover = player_to_move + 2;
 
@@ -300,7 +293,6 @@ RenderArea::Loop_test RenderArea::Test_loop_interior(const Loop_board& board,
         mark(step.tile) = 0;
 
     QVarLengthArray<int, 4> piece_ids[3];
-    Loop_test test;
     for (size_t k = 0; k < reached_count; ++k) {
         const int tile = reached[k];
         mark(tile) = 0;

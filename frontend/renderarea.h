@@ -230,6 +230,12 @@ public:
         bool too_many_pieces = false;  // two pieces of one opponent inside
         QString key;                   // the interior key, when none of the above
         size_t key_hash = 0;           // qHash of the key
+        // How the side was chosen, which tells whether the same cycle from another
+        // start or walked the other way chooses the same tiles: the side tiles that
+        // some step lacks (1 the slot-after one, 2 the slot-before one), and whether
+        // equal counts decided.
+        quint8 missing_sides = 0;
+        bool side_tied = false;
     };
     // `marks` holds one 0 per board tile and is all 0 again on return.
     Loop_test Test_loop_interior(const Loop_board& board, const std::vector<Loop_step>& loop,
