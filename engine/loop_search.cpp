@@ -259,6 +259,15 @@ struct Node {
     quint64 backward;
 };
 
+// What a walk back from a node reads of it, kept apart from the nodes: candidates
+// are written out by thousands, and these take a sixth of the memory.
+struct Walk_link {
+    int parent;
+    int tile_id;
+    qint8 slot_down;
+    qint8 slot_up;
+};
+
 // A candidate is kept as its nodes, whose walks stay valid: nodes are only freed
 // at the end. Its tiles: N's walk back to the meeting node (exclusive), then P
 // from the meeting node to its end, which holds N in `closing_slot`.
@@ -273,6 +282,7 @@ struct Candidate {
 // runs to megabytes, and fresh memory costs a page fault per page.
 struct Search_storage {
     std::vector<Node> nodes;
+    std::vector<Walk_link> walk;  // one per node
     std::vector<int> queue;  // node indices, in queue order
     std::vector<int> live_node;
     struct Met {
@@ -355,6 +365,8 @@ void RenderArea::Detect_path_loops_rooted_at_tile(Tile* root)
     static thread_local Search_storage storage;
     std::vector<Node>& nodes = storage.nodes;
     nodes.clear();
+    std::vector<Walk_link>& walk = storage.walk;
+    walk.clear();
     std::vector<int>& queue = storage.queue;
     queue.clear();
     std::vector<int>& live_node = storage.live_node;
@@ -366,31 +378,35 @@ void RenderArea::Detect_path_loops_rooted_at_tile(Tile* root)
     // Writes the candidate's steps in walking order into `out`, each as
     // `make(tile, slot to the next tile)`: N's walk up to the meeting node, then P's
     // walk from it, which the parent links give backwards.
-    const auto Candidate_into = [&nodes, &Candidate_length](const Candidate& candidate,
-                                                             auto* out, auto&& make) {
-        out->clear();
-        out->reserve(Candidate_length(candidate));
-        for (int n = candidate.holder; n != candidate.meeting; n = nodes[size_t(n)].parent)
-            out->push_back(make(nodes[size_t(n)], nodes[size_t(n)].slot_up));
-        const auto from = out->size();
+    const auto Candidate_into = [&walk, &Candidate_length](const Candidate& candidate,
+                                                            auto* out, auto&& make) {
+        const auto length = Candidate_length(candidate);
+        out->resize(length);
+        auto* const written = out->data();
+        qsizetype up = 0;
+        for (int n = candidate.holder; n != candidate.meeting; n = walk[size_t(n)].parent)
+            written[up++] = make(walk[size_t(n)], walk[size_t(n)].slot_up);
+        qsizetype down = length;
         int slot = candidate.closing_slot;
-        for (int n = candidate.end; n != candidate.meeting; n = nodes[size_t(n)].parent) {
-            out->push_back(make(nodes[size_t(n)], slot));
-            slot = nodes[size_t(n)].slot_down;
+        for (int n = candidate.end; n != candidate.meeting; n = walk[size_t(n)].parent) {
+            written[--down] = make(walk[size_t(n)], slot);
+            slot = walk[size_t(n)].slot_down;
         }
-        out->push_back(make(nodes[size_t(candidate.meeting)], slot));
-        std::reverse(out->begin() + from, out->end());
+        written[--down] = make(walk[size_t(candidate.meeting)], slot);
+        Q_ASSERT(up == down);
     };
-    const auto Candidate_tiles = [&Candidate_into](const Candidate& candidate, QList<Tile*>* out) {
-        Candidate_into(candidate, out, [](const Node& node, int) { return node.tile; });
+    const auto Candidate_tiles = [this, &Candidate_into](const Candidate& candidate,
+                                                         QList<Tile*>* out) {
+        Candidate_into(candidate, out,
+                       [this](const Walk_link& link, int) { return tiles.at(link.tile_id); });
     };
     const auto Candidate_ids = [&Candidate_into](const Candidate& candidate, std::vector<int>* out) {
-        Candidate_into(candidate, out, [](const Node& node, int) { return node.tile_id; });
+        Candidate_into(candidate, out, [](const Walk_link& link, int) { return link.tile_id; });
     };
     const auto Candidate_steps = [&Candidate_into](const Candidate& candidate,
                                                    std::vector<Loop_step>* out) {
         Candidate_into(candidate, out,
-                       [](const Node& node, int slot) { return Loop_step{node.tile_id, slot}; });
+                       [](const Walk_link& link, int slot) { return Loop_step{link.tile_id, slot}; });
     };
     // Paths grow long on an open board, so ancestors are found by jumps.
     const auto Ancestor_at_depth = [&nodes](int node, int depth) {
@@ -458,6 +474,7 @@ void RenderArea::Detect_path_loops_rooted_at_tile(Tile* root)
 
     nodes.push_back(
         {root, root->id, -1, 0, 0, Mover_tile(root), 0, 0, 0, Weight(root), Weight(root), 0, 0});
+    walk.push_back({-1, root->id, 0, 0});
     live_node[size_t(root->id)] = 0;
     queue.push_back(0);
 
@@ -500,6 +517,8 @@ void RenderArea::Detect_path_loops_rooted_at_tile(Tile* root)
                                  parent.up + Weight(next) * power[size_t(depth)],
                                  parent.forward + Step_weight(last->id, next->id),
                                  parent.backward + Step_weight(next->id, last->id)});
+                walk.push_back({at, next->id, qint8(nodes.back().slot_down),
+                                qint8(nodes.back().slot_up)});
                 ++nodes[size_t(at)].live_children;
                 live_node[size_t(next->id)] = int(nodes.size() - 1);
                 queue.push_back(int(nodes.size() - 1));
