@@ -262,14 +262,13 @@ RenderArea::Loop_test RenderArea::Test_loop_interior(const Loop_board& board,
     };
     Loop_test test;
     static thread_local std::vector<Step_sides> beside;
-    beside.clear();
-    for (const Loop_step& step : loop) {
-        const Step_sides tiles = Sides_of_step(board, step);
+    beside.resize(loop.size());
+    for (size_t k = 0; k < loop.size(); ++k) {
+        const Step_sides tiles = Sides_of_step(board, loop[k]);
         test.missing_sides |= (tiles.after < 0 ? 1 : 0) | (tiles.before < 0 ? 2 : 0);
-        beside.push_back(tiles);
+        beside[k] = tiles;
+        mark(loop[k].tile) = 1;
     }
-    for (const Loop_step& step : loop)
-        mark(step.tile) = 1;
     const int side = Interior_side_of_marked_loop(beside, mark, &test.side_tied);
     const int owner = Loop_owner(loop, [&board](int id) { return board.State(id); });
     const int mover = player_to_move + 2;
