@@ -302,6 +302,7 @@ struct Search_storage {
     std::vector<int> repeat_of;
     std::vector<quint8> repeat_kind;
     std::vector<quint8> check_reversed;  // a later candidate may be this one reversed
+    std::vector<quint64> cycle_of;       // the name of its cycle, walked its way
     std::vector<quint8> repeat_confirmed;
     std::vector<quint8> same_interior;   // which repeats choose this one's interior
     std::vector<RenderArea::Loop_test> tests[2];
@@ -455,6 +456,8 @@ void RenderArea::Detect_path_loops_rooted_at_tile(Tile* root)
     repeat_kind.clear();
     std::vector<quint8>& check_reversed = storage.check_reversed;
     check_reversed.clear();
+    std::vector<quint64>& cycle_of = storage.cycle_of;
+    cycle_of.clear();
     std::vector<quint8>& repeat_confirmed = storage.repeat_confirmed;
     std::vector<quint8>& same_interior = storage.same_interior;
     std::vector<int> current_ids;
@@ -620,20 +623,20 @@ void RenderArea::Detect_path_loops_rooted_at_tile(Tile* root)
         int leader = -1;
         quint8 kind = Rotated;
         if (!debug_mode) {
-            const qsizetype length = Candidate_length(current.candidate);
-            const auto same_length = [&](int other) {
-                return Candidate_length(candidates[size_t(other)]) == length;
-            };
-            leader = cycles.Find(current.cycle, same_length);
+            // Indexed by the smaller name, which a cycle has in either direction.
+            const quint64 name = std::min(current.cycle, current.reversed);
+            leader = cycles.Find(name, [&](int other) {
+                return cycle_of[size_t(other)] == current.cycle
+                       || cycle_of[size_t(other)] == current.reversed;
+            });
             if (leader < 0) {
-                leader = cycles.Find(current.reversed, same_length);
+                cycles.Add(name, index);
+            } else if (cycle_of[size_t(leader)] != current.cycle) {
                 kind = Reversed;
-            }
-            if (leader < 0)
-                cycles.Add(current.cycle, index);
-            else if (kind == Reversed)
                 check_reversed[size_t(leader)] = 1;
+            }
         }
+        cycle_of.push_back(current.cycle);
         repeat_of.push_back(leader);
         repeat_kind.push_back(kind);
         check_reversed.push_back(0);

@@ -23,11 +23,12 @@ namespace {
 // is the tile's visit mark, 1 on the loop's tiles, which the caller has marked, and
 // 0 elsewhere; it counts the distinct tiles on each side in one pass: 2 counted on
 // the slot-after side, 4 on the slot-before side. The loop's marks stay; every
-// other mark set here is 0 again on return. `tied`, when given, tells whether equal
-// counts decided.
+// other mark set here is 0 again on return. `counted`, when given, is set to the
+// number of steps counted before one that lacks a side tile (all of them when none
+// does), and `tied` to whether equal counts decided.
 template <class Mark>
 int Interior_side_of_marked_loop(const std::vector<Step_sides>& beside, Mark&& mark,
-                                 bool* tied = nullptr)
+                                 size_t* counted = nullptr, bool* tied = nullptr)
 {
     constexpr int on_loop = 1;
     constexpr int after = 2;
@@ -65,6 +66,8 @@ int Interior_side_of_marked_loop(const std::vector<Step_sides>& beside, Mark&& m
     // The interior is the side touching fewer tiles; a tie goes to the slot-after side.
     if (side < 0)
         side = after_count <= before_count ? 1 : 0;
+    if (counted)
+        *counted = steps;
     if (tied)
         *tied = steps == beside.size() && after_count == before_count;
     return side;
@@ -264,12 +267,14 @@ RenderArea::Loop_test RenderArea::Test_loop_interior(const Loop_board& board,
     static thread_local std::vector<Step_sides> beside;
     beside.resize(loop.size());
     for (size_t k = 0; k < loop.size(); ++k) {
-        const Step_sides tiles = Sides_of_step(board, loop[k]);
-        test.missing_sides |= (tiles.after < 0 ? 1 : 0) | (tiles.before < 0 ? 2 : 0);
-        beside[k] = tiles;
+        beside[k] = Sides_of_step(board, loop[k]);
         mark(loop[k].tile) = 1;
     }
-    const int side = Interior_side_of_marked_loop(beside, mark, &test.side_tied);
+    size_t counted = 0;
+    const int side = Interior_side_of_marked_loop(beside, mark, &counted, &test.side_tied);
+    // The steps counted lack no side tile.
+    for (size_t k = counted; k < beside.size(); ++k)
+        test.missing_sides |= (beside[k].after < 0 ? 1 : 0) | (beside[k].before < 0 ? 2 : 0);
     const int owner = Loop_owner(loop, [&board](int id) { return board.State(id); });
     const int mover = player_to_move + 2;
 
