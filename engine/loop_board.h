@@ -61,6 +61,16 @@ public:
     int Piece(int tile) const { return cells[size_t(tile)].piece; }
     bool Piece_protected(int tile) const { return cells[size_t(tile)].piece_protected != 0; }
 
+    // Whether the step from the tile to its neighbour in the slot, taken back, has the
+    // same tiles beside it with the sides swapped, as between hexagons: a loop of such
+    // steps walked back sees on each side what it saw on the other.
+    bool Step_mirrored(int tile, int slot) const
+    {
+        return (cells[size_t(tile)].mirrored_slots >> slot) & 1u;
+    }
+    // Whether nearly every step is.
+    bool Mostly_mirrored() const { return 16 * unmirrored_steps <= linked_steps; }
+
     // Breadth first from the `count` tiles at the start of `reached`, which `visited`
     // marks already: appends every unmarked tile that they reach, marking it, and
     // returns the new count. `reached` has room for every tile of the board.
@@ -74,8 +84,11 @@ private:
         signed char sides;
         signed char state;
         unsigned char piece_protected;
+        unsigned char mirrored_slots;  // a bit per slot
     };
     std::vector<Cell> cells;
+    size_t linked_steps = 0;
+    size_t unmirrored_steps = 0;
 };
 
 // The same questions answered from the tiles, which the capture changes as it goes.

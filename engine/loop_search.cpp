@@ -215,28 +215,6 @@ int Same_cycle(const std::vector<int>& a, const std::vector<int>& b, bool revers
     return int(p);
 }
 
-// Whether every step of the loop, walked the other way, has the same tiles beside
-// it with the sides swapped: then the reversed loop sees what this one sees.
-bool Steps_mirrored(const Loop_board& board, const std::vector<Loop_step>& loop)
-{
-    for (const Loop_step& step : loop) {
-        const int next = board.Neighbor(step.tile, step.slot);
-        if (next < 0)
-            return false;
-        // The slot the walk back would take: the first that holds the tile.
-        int back = 0;
-        while (back < Tile::max_sides && board.Neighbor(next, back) != step.tile)
-            ++back;
-        if (back == Tile::max_sides)
-            return false;
-        const Step_sides forward = Sides_of_step(board, step);
-        const Step_sides backward = Sides_of_step(board, {next, back});
-        if (forward.after != backward.before || forward.before != backward.after)
-            return false;
-    }
-    return true;
-}
-
 // A path of the search: a node of the tree of queued paths.
 struct Node {
     Tile* tile;
@@ -301,8 +279,8 @@ struct Search_storage {
     Hash_index cycles;
     std::vector<int> repeat_of;
     std::vector<quint8> repeat_kind;
-    std::vector<quint8> check_reversed;  // a later candidate may be this one reversed
     std::vector<quint64> cycle_of;       // the name of its cycle, walked its way
+    std::vector<quint8> check_reversed;  // a later candidate may be this one walked back
     std::vector<quint8> repeat_confirmed;
     std::vector<quint8> same_interior;   // which repeats choose this one's interior
     std::vector<RenderArea::Loop_test> tests[2];
@@ -594,6 +572,9 @@ void RenderArea::Detect_path_loops_rooted_at_tile(Tile* root)
                            + Step_weight(start.tile_id, end.tile_id);
     }, 0).Finish();
 
+    loop_board.Copy(tiles);
+    const Loop_board& board = loop_board;
+    const bool mostly_mirrored = board.Mostly_mirrored();
     // In debug mode, which reports every candidate, the distinct ones in the order
     // met. Otherwise all of them: one met before is a repeat of its cycle, which its
     // test confirms on the helper threads, and skipped there.
@@ -625,9 +606,11 @@ void RenderArea::Detect_path_loops_rooted_at_tile(Tile* root)
         if (!debug_mode) {
             // Indexed by the smaller name, which a cycle has in either direction.
             const quint64 name = std::min(current.cycle, current.reversed);
+            // Walked back, a loop sees what it saw only where every step does: worth
+            // looking at only where nearly every step of the board does.
             leader = cycles.Find(name, [&](int other) {
                 return cycle_of[size_t(other)] == current.cycle
-                       || cycle_of[size_t(other)] == current.reversed;
+                       || (mostly_mirrored && cycle_of[size_t(other)] == current.reversed);
             });
             if (leader < 0) {
                 cycles.Add(name, index);
@@ -665,8 +648,6 @@ void RenderArea::Detect_path_loops_rooted_at_tile(Tile* root)
         Recorded& shortest = Shortest(entry.key(), qHash(entry.key()));
         shortest.length = std::min(shortest.length, entry.value()->size());
     }
-    loop_board.Copy(tiles);
-    const Loop_board& board = loop_board;
     // While one batch is recorded here, the helpers test the next.
     constexpr size_t batch = 2048;
     const size_t batches = (candidates.size() + batch - 1) / batch;
@@ -699,8 +680,11 @@ void RenderArea::Detect_path_loops_rooted_at_tile(Tile* root)
             // the tiling on both sides; walked back, also unless equal counts chose.
             if (test.missing_sides != 3) {
                 same_interior[index] |= Rotated;
+                const auto mirrored = [&board](const Loop_step& step) {
+                    return board.Step_mirrored(step.tile, step.slot);
+                };
                 if (check_reversed[index] && (test.missing_sides != 0 || !test.side_tied)
-                    && Steps_mirrored(board, steps))
+                    && std::all_of(steps.cbegin(), steps.cend(), mirrored))
                     same_interior[index] |= Reversed;
             }
         }, size_t(tile_count));
