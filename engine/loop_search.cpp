@@ -274,15 +274,18 @@ struct Search_storage {
     Hash_index candidates_met;
     std::vector<Candidate> candidates;
     std::vector<bool> too_few_mover_tiles;
-    // Per candidate: the earlier one whose cycle it may repeat (-1 for none), walked
-    // which way, and what the tests found of that.
-    Hash_index cycles;
-    std::vector<int> repeat_of;
-    std::vector<quint8> repeat_kind;
-    std::vector<quint64> cycle_of;       // the name of its cycle, walked its way
-    std::vector<quint8> check_reversed;  // a later candidate may be this one walked back
-    std::vector<quint8> repeat_confirmed;
-    std::vector<quint8> same_interior;   // which repeats choose this one's interior
+    // Per candidate, whether it repeats the cycle of an earlier one, and what the
+    // tests found of that.
+    struct Repeat {
+        quint64 cycle;          // the name of its cycle, walked its way
+        int leader;             // the earlier candidate of that cycle, -1 for none
+        quint8 kind;            // walked the leader's way or back
+        quint8 check_reversed;  // a later candidate is this one walked back
+        quint8 confirmed;       // its test found it the leader's cycle
+        quint8 same_interior;   // which repeats of it choose its interior
+    };
+    std::vector<Repeat> repeats;
+    Hash_index cycles;  // the leaders, by the smaller of their cycle's two names
     std::vector<RenderArea::Loop_test> tests[2];
     struct Recorded {
         QString key;
@@ -426,18 +429,10 @@ void RenderArea::Detect_path_loops_rooted_at_tile(Tile* root)
     // rejected without its test.
     enum : quint8 { Rotated = 1, Reversed = 2 };
     enum : quint8 { Confirmed = 1, Identical = 2 };
+    std::vector<Search_storage::Repeat>& repeats = storage.repeats;
+    repeats.clear();
     Hash_index& cycles = storage.cycles;
     cycles.Clear();
-    std::vector<int>& repeat_of = storage.repeat_of;
-    repeat_of.clear();
-    std::vector<quint8>& repeat_kind = storage.repeat_kind;
-    repeat_kind.clear();
-    std::vector<quint8>& check_reversed = storage.check_reversed;
-    check_reversed.clear();
-    std::vector<quint64>& cycle_of = storage.cycle_of;
-    cycle_of.clear();
-    std::vector<quint8>& repeat_confirmed = storage.repeat_confirmed;
-    std::vector<quint8>& same_interior = storage.same_interior;
     std::vector<int> current_ids;
     std::vector<int> other_ids;
     const auto Mover_tile = [](const Tile* tile) { return tile->state > TILE_FREE ? 1 : 0; };
@@ -609,23 +604,18 @@ void RenderArea::Detect_path_loops_rooted_at_tile(Tile* root)
             // Walked back, a loop sees what it saw only where every step does: worth
             // looking at only where nearly every step of the board does.
             leader = cycles.Find(name, [&](int other) {
-                return cycle_of[size_t(other)] == current.cycle
-                       || (mostly_mirrored && cycle_of[size_t(other)] == current.reversed);
+                const quint64 cycle = repeats[size_t(other)].cycle;
+                return cycle == current.cycle || (mostly_mirrored && cycle == current.reversed);
             });
             if (leader < 0) {
                 cycles.Add(name, index);
-            } else if (cycle_of[size_t(leader)] != current.cycle) {
+            } else if (repeats[size_t(leader)].cycle != current.cycle) {
                 kind = Reversed;
-                check_reversed[size_t(leader)] = 1;
+                repeats[size_t(leader)].check_reversed = 1;
             }
         }
-        cycle_of.push_back(current.cycle);
-        repeat_of.push_back(leader);
-        repeat_kind.push_back(kind);
-        check_reversed.push_back(0);
+        repeats.push_back({current.cycle, leader, kind, 0, 0, 0});
     }
-    repeat_confirmed.assign(candidates.size(), 0);
-    same_interior.assign(candidates.size(), 0);
 
     // The length of the loop recorded under each key, by the key's hash, which the
     // tests computed on their threads.
@@ -661,15 +651,16 @@ void RenderArea::Detect_path_loops_rooted_at_tile(Tile* root)
             const size_t index = first + k;
             if (too_few_mover_tiles[index])
                 return;
-            if (const int leader = repeat_of[index]; leader >= 0) {
+            Search_storage::Repeat& repeat = repeats[index];
+            if (repeat.leader >= 0) {
                 static thread_local std::vector<int> ids;
                 static thread_local std::vector<int> leader_ids;
                 Candidate_ids(candidates[index], &ids);
-                Candidate_ids(candidates[size_t(leader)], &leader_ids);
-                const bool reversed = repeat_kind[index] == Reversed;
+                Candidate_ids(candidates[size_t(repeat.leader)], &leader_ids);
+                const bool reversed = repeat.kind == Reversed;
                 if (const int start = Same_cycle(ids, leader_ids, reversed); start >= 0) {
                     // The very same loop is rejected whatever side it chose.
-                    repeat_confirmed[index] = start == 0 && !reversed ? Identical : Confirmed;
+                    repeat.confirmed = start == 0 && !reversed ? Identical : Confirmed;
                     return;
                 }
             }
@@ -679,13 +670,13 @@ void RenderArea::Detect_path_loops_rooted_at_tile(Tile* root)
             // The same steps from another start choose the same side unless it ran off
             // the tiling on both sides; walked back, also unless equal counts chose.
             if (test.missing_sides != 3) {
-                same_interior[index] |= Rotated;
+                repeat.same_interior |= Rotated;
                 const auto mirrored = [&board](const Loop_step& step) {
                     return board.Step_mirrored(step.tile, step.slot);
                 };
-                if (check_reversed[index] && (test.missing_sides != 0 || !test.side_tied)
+                if (repeat.check_reversed && (test.missing_sides != 0 || !test.side_tied)
                     && std::all_of(steps.cbegin(), steps.cend(), mirrored))
-                    same_interior[index] |= Reversed;
+                    repeat.same_interior |= Reversed;
             }
         }, size_t(tile_count));
     };
@@ -703,10 +694,10 @@ void RenderArea::Detect_path_loops_rooted_at_tile(Tile* root)
         const size_t first = b * batch;
         std::vector<Loop_test>& tests = *batch_tests[b % 2];
         for (size_t k = 0; k < tests.size(); ++k) {
-            if (repeat_confirmed[first + k]) {
+            if (const Search_storage::Repeat& repeat = repeats[first + k]; repeat.confirmed) {
                 // The earlier candidate was tested and recorded before this one.
-                if (repeat_confirmed[first + k] == Identical
-                    || (same_interior[size_t(repeat_of[first + k])] & repeat_kind[first + k]))
+                if (repeat.confirmed == Identical
+                    || (repeats[size_t(repeat.leader)].same_interior & repeat.kind))
                     continue;
                 if (own_marks.empty())
                     own_marks.assign(size_t(tile_count), 0);
