@@ -25,6 +25,21 @@ struct Loop_step {
 // The loop's steps from its tiles in walking order.
 void Loop_steps(const QList<Tile*>& loop, std::vector<Loop_step>* steps);
 
+// The tiles beside one step of a loop: the step tile's neighbours in the slots after
+// and before the one that holds the next tile, -1 where there is none.
+struct Step_sides {
+    int after;
+    int before;
+};
+
+template <class Board>
+inline Step_sides Sides_of_step(const Board& board, const Loop_step& step)
+{
+    const int sides = board.Sides(step.tile);
+    return {board.Neighbor(step.tile, Tile::Wrap_slot(step.slot, 1, sides)),
+            board.Neighbor(step.tile, Tile::Wrap_slot(step.slot, -1, sides))};
+}
+
 class Loop_board {
 public:
     Loop_board() = default;
@@ -46,6 +61,21 @@ public:
     int Piece(int tile) const { return cells[size_t(tile)].piece; }
     bool Piece_protected(int tile) const { return cells[size_t(tile)].piece_protected != 0; }
 
+    // Whether the step from the tile to its neighbour in the slot, taken back, has the
+    // same tiles beside it with the sides swapped, as between hexagons: a loop of such
+    // steps walked back sees on each side what it saw on the other.
+    bool Step_mirrored(int tile, int slot) const
+    {
+        return (cells[size_t(tile)].mirrored_slots >> slot) & 1u;
+    }
+    // Whether nearly every step is.
+    bool Mostly_mirrored() const { return 16 * unmirrored_steps <= linked_steps; }
+
+    // Breadth first from the `count` tiles at the start of `reached`, which `visited`
+    // marks already: appends every unmarked tile that they reach, marking it, and
+    // returns the new count. `reached` has room for every tile of the board.
+    size_t Flood_from(int* reached, size_t count, quint8* visited) const;
+
 private:
     // What a flood reads of one tile, together: 32 bytes.
     struct Cell {
@@ -54,8 +84,11 @@ private:
         signed char sides;
         signed char state;
         unsigned char piece_protected;
+        unsigned char mirrored_slots;  // a bit per slot
     };
     std::vector<Cell> cells;
+    size_t linked_steps = 0;
+    size_t unmirrored_steps = 0;
 };
 
 // The same questions answered from the tiles, which the capture changes as it goes.

@@ -187,6 +187,34 @@ private:
     quint32 generation = 1;
 };
 
+// A pseudo-random weight of one step from tile to tile, in that direction: summed
+// over a loop's steps it names the cycle whatever tile the loop starts at.
+quint64 Step_weight(int from, int to)
+{
+    quint64 x = (quint64(quint32(from)) << 32 | quint32(to)) + 0x9E3779B97F4A7C15ull;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    return x ^ (x >> 31);
+}
+
+// Whether two loops' tile ids are one cycle: the same sequence from another start,
+// or walked the other way when `reversed`. The position in `a` of the start of `b`,
+// -1 when they are not.
+int Same_cycle(const std::vector<int>& a, const std::vector<int>& b, bool reversed)
+{
+    const size_t n = a.size();
+    if (n == 0 || n != b.size())
+        return -1;
+    const auto at = std::find(a.cbegin(), a.cend(), b.front());
+    if (at == a.cend())
+        return -1;
+    const size_t p = size_t(at - a.cbegin());
+    for (size_t j = 1; j < n; ++j)
+        if (a[reversed ? (p + n - j) % n : (p + j) % n] != b[j])
+            return -1;
+    return int(p);
+}
+
 // A path of the search: a node of the tree of queued paths.
 struct Node {
     Tile* tile;
@@ -203,6 +231,19 @@ struct Node {
     // power of its depth.
     quint64 down;
     quint64 up;
+    // Sums of the walk's step weights, root to node and node to root: a candidate's
+    // cycle is named from them without walking it.
+    quint64 forward;
+    quint64 backward;
+};
+
+// What a walk back from a node reads of it, kept apart from the nodes: candidates
+// are written out by thousands, and these take a sixth of the memory.
+struct Walk_link {
+    int parent;
+    int tile_id;
+    qint8 slot_down;
+    qint8 slot_up;
 };
 
 // A candidate is kept as its nodes, whose walks stay valid: nodes are only freed
@@ -219,17 +260,32 @@ struct Candidate {
 // runs to megabytes, and fresh memory costs a page fault per page.
 struct Search_storage {
     std::vector<Node> nodes;
+    std::vector<Walk_link> walk;  // one per node
     std::vector<int> queue;  // node indices, in queue order
     std::vector<int> live_node;
     struct Met {
         Candidate candidate;
         quint64 hash;
         bool too_few_mover_tiles;
+        quint64 cycle;     // the sum of its step weights
+        quint64 reversed;  // the same, walked the other way
     };
     std::vector<Met> met;
     Hash_index candidates_met;
     std::vector<Candidate> candidates;
     std::vector<bool> too_few_mover_tiles;
+    // Per candidate, whether it repeats the cycle of an earlier one, and what the
+    // tests found of that.
+    struct Repeat {
+        quint64 cycle;          // the name of its cycle, walked its way
+        int leader;             // the earlier candidate of that cycle, -1 for none
+        quint8 kind;            // walked the leader's way or back
+        quint8 check_reversed;  // a later candidate is this one walked back
+        quint8 confirmed;       // its test found it the leader's cycle
+        quint8 same_interior;   // which repeats of it choose its interior
+    };
+    std::vector<Repeat> repeats;
+    Hash_index cycles;  // the leaders, by the smaller of their cycle's two names
     std::vector<RenderArea::Loop_test> tests[2];
     struct Recorded {
         QString key;
@@ -291,6 +347,8 @@ void RenderArea::Detect_path_loops_rooted_at_tile(Tile* root)
     static thread_local Search_storage storage;
     std::vector<Node>& nodes = storage.nodes;
     nodes.clear();
+    std::vector<Walk_link>& walk = storage.walk;
+    walk.clear();
     std::vector<int>& queue = storage.queue;
     queue.clear();
     std::vector<int>& live_node = storage.live_node;
@@ -302,31 +360,35 @@ void RenderArea::Detect_path_loops_rooted_at_tile(Tile* root)
     // Writes the candidate's steps in walking order into `out`, each as
     // `make(tile, slot to the next tile)`: N's walk up to the meeting node, then P's
     // walk from it, which the parent links give backwards.
-    const auto Candidate_into = [&nodes, &Candidate_length](const Candidate& candidate,
-                                                             auto* out, auto&& make) {
-        out->clear();
-        out->reserve(Candidate_length(candidate));
-        for (int n = candidate.holder; n != candidate.meeting; n = nodes[size_t(n)].parent)
-            out->push_back(make(nodes[size_t(n)], nodes[size_t(n)].slot_up));
-        const auto from = out->size();
+    const auto Candidate_into = [&walk, &Candidate_length](const Candidate& candidate,
+                                                            auto* out, auto&& make) {
+        const auto length = Candidate_length(candidate);
+        out->resize(length);
+        auto* const written = out->data();
+        qsizetype up = 0;
+        for (int n = candidate.holder; n != candidate.meeting; n = walk[size_t(n)].parent)
+            written[up++] = make(walk[size_t(n)], walk[size_t(n)].slot_up);
+        qsizetype down = length;
         int slot = candidate.closing_slot;
-        for (int n = candidate.end; n != candidate.meeting; n = nodes[size_t(n)].parent) {
-            out->push_back(make(nodes[size_t(n)], slot));
-            slot = nodes[size_t(n)].slot_down;
+        for (int n = candidate.end; n != candidate.meeting; n = walk[size_t(n)].parent) {
+            written[--down] = make(walk[size_t(n)], slot);
+            slot = walk[size_t(n)].slot_down;
         }
-        out->push_back(make(nodes[size_t(candidate.meeting)], slot));
-        std::reverse(out->begin() + from, out->end());
+        written[--down] = make(walk[size_t(candidate.meeting)], slot);
+        Q_ASSERT(up == down);
     };
-    const auto Candidate_tiles = [&Candidate_into](const Candidate& candidate, QList<Tile*>* out) {
-        Candidate_into(candidate, out, [](const Node& node, int) { return node.tile; });
+    const auto Candidate_tiles = [this, &Candidate_into](const Candidate& candidate,
+                                                         QList<Tile*>* out) {
+        Candidate_into(candidate, out,
+                       [this](const Walk_link& link, int) { return tiles.at(link.tile_id); });
     };
     const auto Candidate_ids = [&Candidate_into](const Candidate& candidate, std::vector<int>* out) {
-        Candidate_into(candidate, out, [](const Node& node, int) { return node.tile_id; });
+        Candidate_into(candidate, out, [](const Walk_link& link, int) { return link.tile_id; });
     };
     const auto Candidate_steps = [&Candidate_into](const Candidate& candidate,
                                                    std::vector<Loop_step>* out) {
         Candidate_into(candidate, out,
-                       [](const Node& node, int slot) { return Loop_step{node.tile_id, slot}; });
+                       [](const Walk_link& link, int slot) { return Loop_step{link.tile_id, slot}; });
     };
     // Paths grow long on an open board, so ancestors are found by jumps.
     const auto Ancestor_at_depth = [&nodes](int node, int depth) {
@@ -361,6 +423,16 @@ void RenderArea::Detect_path_loops_rooted_at_tile(Tile* root)
     candidates.clear();
     std::vector<bool>& too_few_mover_tiles = storage.too_few_mover_tiles;
     too_few_mover_tiles.clear();
+    // A candidate whose cycle an earlier one has, from another start or the other way
+    // round, and whose side choice cannot differ, floods the same tiles: it fails
+    // the same test, or its key holds a loop of its length already, so it is
+    // rejected without its test.
+    enum : quint8 { Rotated = 1, Reversed = 2 };
+    enum : quint8 { Confirmed = 1, Identical = 2 };
+    std::vector<Search_storage::Repeat>& repeats = storage.repeats;
+    repeats.clear();
+    Hash_index& cycles = storage.cycles;
+    cycles.Clear();
     std::vector<int> current_ids;
     std::vector<int> other_ids;
     const auto Mover_tile = [](const Tile* tile) { return tile->state > TILE_FREE ? 1 : 0; };
@@ -376,7 +448,9 @@ void RenderArea::Detect_path_loops_rooted_at_tile(Tile* root)
     std::vector<quint64> inverse_power{1, inverse};
     const auto Weight = [](const Tile* tile) { return quint64(tile->id) + 1; };
 
-    nodes.push_back({root, root->id, -1, 0, 0, Mover_tile(root), 0, 0, 0, Weight(root), Weight(root)});
+    nodes.push_back(
+        {root, root->id, -1, 0, 0, Mover_tile(root), 0, 0, 0, Weight(root), Weight(root), 0, 0});
+    walk.push_back({-1, root->id, 0, 0});
     live_node[size_t(root->id)] = 0;
     queue.push_back(0);
 
@@ -416,7 +490,11 @@ void RenderArea::Detect_path_loops_rooted_at_tile(Tile* root)
                                  skew ? jump_of_jump : at, last->Get_index_of_neighbor(next),
                                  next->Get_index_of_neighbor(last),
                                  parent.down * base + Weight(next),
-                                 parent.up + Weight(next) * power[size_t(depth)]});
+                                 parent.up + Weight(next) * power[size_t(depth)],
+                                 parent.forward + Step_weight(last->id, next->id),
+                                 parent.backward + Step_weight(next->id, last->id)});
+                walk.push_back({at, next->id, qint8(nodes.back().slot_down),
+                                qint8(nodes.back().slot_up)});
                 ++nodes[size_t(at)].live_children;
                 live_node[size_t(next->id)] = int(nodes.size() - 1);
                 queue.push_back(int(nodes.size() - 1));
@@ -435,7 +513,7 @@ void RenderArea::Detect_path_loops_rooted_at_tile(Tile* root)
 
             // The rest of the candidate is worked out after the search, which only
             // appends nodes: their walks stay as they are.
-            met.push_back({{holder, -1, at, last->Get_index_of_neighbor(next)}, 0, false});
+            met.push_back({{holder, -1, at, last->Get_index_of_neighbor(next)}, 0, false, 0, 0});
         }
 
         // A path that did not extend leaves the queue and frees its tile, and so
@@ -480,26 +558,63 @@ void RenderArea::Detect_path_loops_rooted_at_tile(Tile* root)
                                           * inverse_power[size_t(meeting.depth + 1)];
         current.hash = (hash_up * power[size_t(length_down)] + hash_down)
                        ^ quint64(start.depth + length_down - meeting.depth);
+
+        // The cycle's name: N's walk up to the meeting node, P's down from it, and the
+        // closing step; walked the other way, each step reversed.
+        current.cycle = (start.backward - meeting.backward) + (end.forward - meeting.forward)
+                        + Step_weight(end.tile_id, start.tile_id);
+        current.reversed = (start.forward - meeting.forward) + (end.backward - meeting.backward)
+                           + Step_weight(start.tile_id, end.tile_id);
     }, 0).Finish();
 
-    // The distinct ones, in the order met.
+    loop_board.Copy(tiles);
+    const Loop_board& board = loop_board;
+    const bool mostly_mirrored = board.Mostly_mirrored();
+    // In debug mode, which reports every candidate, the distinct ones in the order
+    // met. Otherwise all of them: one met before is a repeat of its cycle, which its
+    // test confirms on the helper threads, and skipped there.
     for (const Met& current : met) {
         if (current.too_few_mover_tiles && !debug_mode)
             continue;
-        const auto same = [&](int other) {
-            const Candidate& earlier = candidates[size_t(other)];
-            if (Candidate_length(earlier) != Candidate_length(current.candidate)
-                || nodes[size_t(earlier.end)].tile != nodes[size_t(current.candidate.end)].tile)
-                return false;
-            Candidate_ids(earlier, &other_ids);
-            Candidate_ids(current.candidate, &current_ids);
-            return other_ids == current_ids;
-        };
-        if (candidates_met.Find(current.hash, same) >= 0)
-            continue;
-        candidates_met.Add(current.hash, int(candidates.size()));
+        const int index = int(candidates.size());
+        if (debug_mode) {
+            const auto same = [&](int other) {
+                const Candidate& earlier = candidates[size_t(other)];
+                if (Candidate_length(earlier) != Candidate_length(current.candidate)
+                    || nodes[size_t(earlier.end)].tile != nodes[size_t(current.candidate.end)].tile)
+                    return false;
+                Candidate_ids(earlier, &other_ids);
+                Candidate_ids(current.candidate, &current_ids);
+                return other_ids == current_ids;
+            };
+            if (candidates_met.Find(current.hash, same) >= 0)
+                continue;
+            candidates_met.Add(current.hash, index);
+        }
         candidates.push_back(current.candidate);
         too_few_mover_tiles.push_back(current.too_few_mover_tiles);
+
+        // The same cycle met before, from this start or another, or walked the other
+        // way, is a repeat if the tests confirm it.
+        int leader = -1;
+        quint8 kind = Rotated;
+        if (!debug_mode) {
+            // Indexed by the smaller name, which a cycle has in either direction.
+            const quint64 name = std::min(current.cycle, current.reversed);
+            // Walked back, a loop sees what it saw only where every step does: worth
+            // looking at only where nearly every step of the board does.
+            leader = cycles.Find(name, [&](int other) {
+                const quint64 cycle = repeats[size_t(other)].cycle;
+                return cycle == current.cycle || (mostly_mirrored && cycle == current.reversed);
+            });
+            if (leader < 0) {
+                cycles.Add(name, index);
+            } else if (repeats[size_t(leader)].cycle != current.cycle) {
+                kind = Reversed;
+                repeats[size_t(leader)].check_reversed = 1;
+            }
+        }
+        repeats.push_back({current.cycle, leader, kind, 0, 0, 0});
     }
 
     // The length of the loop recorded under each key, by the key's hash, which the
@@ -523,8 +638,6 @@ void RenderArea::Detect_path_loops_rooted_at_tile(Tile* root)
         Recorded& shortest = Shortest(entry.key(), qHash(entry.key()));
         shortest.length = std::min(shortest.length, entry.value()->size());
     }
-    loop_board.Copy(tiles);
-    const Loop_board& board = loop_board;
     // While one batch is recorded here, the helpers test the next.
     constexpr size_t batch = 2048;
     const size_t batches = (candidates.size() + batch - 1) / batch;
@@ -535,13 +648,41 @@ void RenderArea::Detect_path_loops_rooted_at_tile(Tile* root)
         std::vector<Loop_test>* tests = batch_tests[b % 2];
         tests->resize(std::min(batch, candidates.size() - first));
         testing.emplace(tests->size(), [&, first, tests](size_t k, std::vector<quint8>* marks) {
-            if (too_few_mover_tiles[first + k])
+            const size_t index = first + k;
+            if (too_few_mover_tiles[index])
                 return;
+            Search_storage::Repeat& repeat = repeats[index];
+            if (repeat.leader >= 0) {
+                static thread_local std::vector<int> ids;
+                static thread_local std::vector<int> leader_ids;
+                Candidate_ids(candidates[index], &ids);
+                Candidate_ids(candidates[size_t(repeat.leader)], &leader_ids);
+                const bool reversed = repeat.kind == Reversed;
+                if (const int start = Same_cycle(ids, leader_ids, reversed); start >= 0) {
+                    // The very same loop is rejected whatever side it chose.
+                    repeat.confirmed = start == 0 && !reversed ? Identical : Confirmed;
+                    return;
+                }
+            }
             static thread_local std::vector<Loop_step> steps;
-            Candidate_steps(candidates[first + k], &steps);
-            (*tests)[k] = Test_loop_interior(board, steps, marks);
+            Candidate_steps(candidates[index], &steps);
+            const Loop_test& test = (*tests)[k] = Test_loop_interior(board, steps, marks);
+            // The same steps from another start choose the same side unless it ran off
+            // the tiling on both sides; walked back, also unless equal counts chose.
+            if (test.missing_sides != 3) {
+                repeat.same_interior |= Rotated;
+                const auto mirrored = [&board](const Loop_step& step) {
+                    return board.Step_mirrored(step.tile, step.slot);
+                };
+                if (repeat.check_reversed && (test.missing_sides != 0 || !test.side_tied)
+                    && std::all_of(steps.cbegin(), steps.cend(), mirrored))
+                    repeat.same_interior |= Reversed;
+            }
         }, size_t(tile_count));
     };
+    // A repeat whose side choice may differ is tested here, when it comes.
+    std::vector<quint8> own_marks;
+    std::vector<Loop_step> own_steps;
     if (batches > 0)
         Start_testing(0);
     for (size_t b = 0; b < batches; ++b) {
@@ -553,6 +694,16 @@ void RenderArea::Detect_path_loops_rooted_at_tile(Tile* root)
         const size_t first = b * batch;
         std::vector<Loop_test>& tests = *batch_tests[b % 2];
         for (size_t k = 0; k < tests.size(); ++k) {
+            if (const Search_storage::Repeat& repeat = repeats[first + k]; repeat.confirmed) {
+                // The earlier candidate was tested and recorded before this one.
+                if (repeat.confirmed == Identical
+                    || (repeats[size_t(repeat.leader)].same_interior & repeat.kind))
+                    continue;
+                if (own_marks.empty())
+                    own_marks.assign(size_t(tile_count), 0);
+                Candidate_steps(candidates[first + k], &own_steps);
+                tests[k] = Test_loop_interior(board, own_steps, &own_marks);
+            }
             const Loop_test& test = tests[k];
             if (!debug_mode) {
                 if (test.recapture || test.no_unowned || test.too_many_pieces)

@@ -19,29 +19,28 @@
 namespace {
 
 // Which side of the loop is its interior: 1 for the slot-after side, 0 for the
-// slot-before side. `board` is a `Loop_board` or `Tile_links`; `mark(id)` is the
-// tile's visit mark, 0 outside a flood; it counts the distinct tiles on each side in
-// one pass: 1 on the loop, 2 counted on the slot-after side, 4 on the slot-before
-// side. Every mark set here is 0 again on return.
-template <class Board, class Mark>
-int Interior_side(const Board& board, const std::vector<Loop_step>& loop, Mark&& mark)
+// slot-before side, from the side tiles of every step in walking order. `mark(id)`
+// is the tile's visit mark, 1 on the loop's tiles, which the caller has marked, and
+// 0 elsewhere; it counts the distinct tiles on each side in one pass: 2 counted on
+// the slot-after side, 4 on the slot-before side. The loop's marks stay; every
+// other mark set here is 0 again on return. `counted`, when given, is set to the
+// number of steps counted before one that lacks a side tile (all of them when none
+// does), and `tied` to whether equal counts decided.
+template <class Mark>
+int Interior_side_of_marked_loop(const std::vector<Step_sides>& beside, Mark&& mark,
+                                 size_t* counted = nullptr, bool* tied = nullptr)
 {
     constexpr int on_loop = 1;
     constexpr int after = 2;
     constexpr int before = 4;
-    for (const Loop_step& step : loop)
-        mark(step.tile) = on_loop;
 
-    const auto side_tile = [&board](const Loop_step& step, int delta) {
-        return board.Neighbor(step.tile, Tile::Wrap_slot(step.slot, delta, board.Sides(step.tile)));
-    };
     int side = -1;
     int after_count = 0;
     int before_count = 0;
     size_t steps = 0;
-    for (; steps < loop.size(); ++steps) {
-        const int a = side_tile(loop[steps], 1);
-        const int b = side_tile(loop[steps], -1);
+    for (; steps < beside.size(); ++steps) {
+        const int a = beside[steps].after;
+        const int b = beside[steps].before;
         // A missing neighbour means that side runs off the tiling: it is the outside.
         if (a < 0)
             side = 0;
@@ -59,16 +58,35 @@ int Interior_side(const Board& board, const std::vector<Loop_step>& loop, Mark&&
         }
     }
 
-    for (size_t k = 0; k < steps; ++k) {
-        mark(side_tile(loop[k], 1)) = 0;
-        mark(side_tile(loop[k], -1)) = 0;
-    }
-    for (const Loop_step& step : loop)
-        mark(step.tile) = 0;
+    for (size_t k = 0; k < steps; ++k)
+        for (const int tile : {beside[k].after, beside[k].before})
+            if (mark(tile) != on_loop)
+                mark(tile) = 0;
 
     // The interior is the side touching fewer tiles; a tie goes to the slot-after side.
     if (side < 0)
         side = after_count <= before_count ? 1 : 0;
+    if (counted)
+        *counted = steps;
+    if (tied)
+        *tied = steps == beside.size() && after_count == before_count;
+    return side;
+}
+
+// The same from the loop and unmarked tiles: every mark is 0 again on return.
+// `board` is a `Loop_board` or `Tile_links`.
+template <class Board, class Mark>
+int Interior_side(const Board& board, const std::vector<Loop_step>& loop, Mark&& mark)
+{
+    static thread_local std::vector<Step_sides> beside;
+    beside.clear();
+    for (const Loop_step& step : loop) {
+        mark(step.tile) = 1;
+        beside.push_back(Sides_of_step(board, step));
+    }
+    const int side = Interior_side_of_marked_loop(beside, mark);
+    for (const Loop_step& step : loop)
+        mark(step.tile) = 0;
     return side;
 }
 
@@ -237,38 +255,64 @@ RenderArea::Loop_test RenderArea::Test_loop_interior(const Loop_board& board,
 {
     // The same flood as Fill_interior_of_path_loop without capture, on the board's
     // copy and the caller's marks instead of the tiles' own, collecting only what the
-    // rules ask.
-    const auto mark = [marks](int id) -> quint8& {
+    // rules ask. What they ask does not depend on the order in which tiles are
+    // reached, so the flood goes breadth first over the list of tiles reached, from
+    // all seeds at once, and reads the tiles' states afterwards in one pass.
+    quint8* const visited = marks->data();
+    const auto mark = [visited, marks](int id) -> quint8& {
         Q_ASSERT(id >= 0 && size_t(id) < marks->size());
-        return (*marks)[size_t(id)];
+        return visited[id];
     };
-    const int side = Interior_side(board, loop, mark);
+    Loop_test test;
+    static thread_local std::vector<Step_sides> beside;
+    beside.resize(loop.size());
+    for (size_t k = 0; k < loop.size(); ++k) {
+        beside[k] = Sides_of_step(board, loop[k]);
+        mark(loop[k].tile) = 1;
+    }
+    size_t counted = 0;
+    const int side = Interior_side_of_marked_loop(beside, mark, &counted, &test.side_tied);
+    // The steps counted lack no side tile.
+    for (size_t k = counted; k < beside.size(); ++k)
+        test.missing_sides |= (beside[k].after < 0 ? 1 : 0) | (beside[k].before < 0 ? 2 : 0);
     const int owner = Loop_owner(loop, [&board](int id) { return board.State(id); });
     const int mover = player_to_move + 2;
 
+    // Every tile is reached once at most, so the list never outgrows the board.
     static thread_local std::vector<int> reached;
     static thread_local std::vector<int> unowned;
-    reached.clear();
+    if (reached.size() < marks->size())
+        reached.resize(marks->size());
     unowned.clear();
+    size_t reached_count = 0;
+    for (const Step_sides& tiles : beside) {
+        const int seed = side == 1 ? tiles.after : tiles.before;
+        if (seed >= 0 && !mark(seed)) {
+            mark(seed) = 1;
+            reached[reached_count++] = seed;
+        }
+    }
+    reached_count = board.Flood_from(reached.data(), reached_count, visited);
+    for (const Loop_step& step : loop)
+        mark(step.tile) = 0;
+
     QVarLengthArray<int, 4> piece_ids[3];
-    Loop_test test;
-    Flood_interior(board, loop, side, mark, [&](int tile) {
-        reached.push_back(tile);
+    for (size_t k = 0; k < reached_count; ++k) {
+        const int tile = reached[k];
+        mark(tile) = 0;
         const int state = board.State(tile);
         const int piece = board.Piece(tile);
         if (state >= TILE_PLAYER_1 && state != mover && piece >= 0 && board.Piece_protected(tile))
             test.recapture = true;
         if (state <= TILE_NEUTRAL || state == owner)
-            return;
+            continue;
         unowned.push_back(tile);
         if (piece >= 0) {
             const int seat = state - TILE_PLAYER_1;
             if (seat >= 0 && seat < 3 && !piece_ids[seat].contains(piece))
                 piece_ids[seat].append(piece);
         }
-    });
-    for (int tile : reached)
-        mark(tile) = 0;
+    }
 
     test.no_unowned = unowned.empty();
     for (const auto& ids : piece_ids)
