@@ -48,8 +48,8 @@ private slots:
         area->Login_or_register();
         QCOMPARE(server.Sent(), QStringList{"login::1,ann@example.org,pw"});
         server.Send("login_response::1,42,Ann,1500");
-        if (!QTest::qWaitFor([&] { return area->logged_in; }, 3000))
-            QSKIP("needs the reading loop and the dispatcher");
+        QVERIFY2(QTest::qWaitFor([&] { return area->logged_in; }, 5000),
+                 "the accepted login did not reach the widget through its socket");
         QCOMPARE(server.Sent(),
                  QStringList({"players::", "sought_games::ALL", "active_games::ALL"}));
         QVERIFY(area->credentials_valid);

@@ -166,8 +166,8 @@ private slots:
         QCOMPARE(online.boxes.dialog_runs, 0);
         QVERIFY(!online.area->connected);
         QVERIFY(online.boxes.information.isEmpty());
-        if (online.area->socket->state() == QAbstractSocket::UnconnectedState)
-            QSKIP("needs the connection to the server");
+        QVERIFY2(online.area->socket->state() != QAbstractSocket::UnconnectedState,
+                 "the login while not connected started no connection to the server");
         QVERIFY(online.server.Accept());
         // The connection made opens the dialog, whose answer is sent.
         QTRY_COMPARE_WITH_TIMEOUT(online.boxes.dialog_runs, 1, 5000);
@@ -404,8 +404,7 @@ private slots:
         online.area->game_state = GAME_PLAYING;
         Fill_lobby(online);
         online.area->Disconnect_from_server();
-        if (online.area->connected)
-            QSKIP("needs the disconnection from the server");
+        QVERIFY2(!online.area->connected, "the disconnection left the widget connected");
         QTRY_VERIFY_WITH_TIMEOUT(online.server.collector.Frames().contains("logout::"), 5000);
         QVERIFY(!online.area->logged_in);
         QVERIFY(!online.area->disconnecting);
