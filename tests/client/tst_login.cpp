@@ -4,7 +4,6 @@
 // its console line and the emptied lobby tables. The password never reaches a log.
 #include <QtTest>
 
-#include <QHash>
 #include <QSettings>
 #include <QTcpSocket>
 #include <QTemporaryFile>
@@ -14,7 +13,7 @@
 
 #include "frontend/mainwindow.h"
 #include "tests/client/lobby_fixture.h"
-#include "tests/frontend/private_stores.h"
+#include "tests/support/private_stores.h"
 #include "tests/test_main.h"
 
 using lobby_fixture::Messages_of;
@@ -58,15 +57,10 @@ void Collect_log_line(QtMsgType, const QMessageLogContext&, const QString& text)
 
 }  // namespace
 
-class TestLogin : public QObject {
+class TestLogin : public Private_stores_test {
     Q_OBJECT
 
-private:
-    QHash<QString, QString> stored_passwords;
-
 private slots:
-    void initTestCase() { Use_private_stores(&stored_passwords); }
-    void cleanupTestCase() { Release_private_stores(); }
 
     void the_accepted_dialog_sends_login_or_register_data()
     {

@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "tests/engine/game_fixture.h"
+#include "tests/support/game_fixture.h"
 #include "tests/test_main.h"
 #include "frontend/renderarea.h"
 
