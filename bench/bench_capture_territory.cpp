@@ -6,7 +6,7 @@
 #include <QtTest>
 
 #include "frontend/renderarea.h"
-#include "tests/engine/game_fixture.h"
+#include "tests/support/game_fixture.h"
 
 namespace {
 

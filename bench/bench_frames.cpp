@@ -14,7 +14,7 @@
 #include "engine/player_move.h"
 #include "frontend/renderarea.h"
 #include "protocol/frame.h"
-#include "tests/engine/game_fixture.h"
+#include "tests/support/game_fixture.h"
 
 class BenchFrames : public QObject {
     Q_OBJECT

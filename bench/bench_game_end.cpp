@@ -9,7 +9,7 @@
 // The players connect from several loopback addresses, as the server caps
 // connections per address; they register one after the other, so the hashing
 // queue never fills.
-#include "../tests/engine/game_fixture.h"
+#include "tests/support/game_fixture.h"
 #include "bench/loopback_peers.h"
 #include "bench/referee_floor.h"
 #include "tests/server/game_steps.h"

@@ -4,7 +4,7 @@
 // target is under 100 ms at 20,000 tiles.
 #include <QtTest>
 
-#include "tests/engine/game_fixture.h"
+#include "tests/support/game_fixture.h"
 #include "frontend/renderarea.h"
 
 class BenchGameStart : public QObject {

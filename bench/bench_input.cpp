@@ -8,7 +8,7 @@
 
 #include "engine/tiling_sequence.h"
 #include "frontend/renderarea.h"
-#include "tests/engine/game_fixture.h"
+#include "tests/support/game_fixture.h"
 
 class BenchInput : public QObject {
     Q_OBJECT

@@ -13,7 +13,7 @@
 
 #include <algorithm>
 
-#include "tests/engine/game_fixture.h"
+#include "tests/support/game_fixture.h"
 #include "engine/player_move.h"
 #include "engine/tiling_sequence.h"
 #include "frontend/renderarea.h"

@@ -10,7 +10,7 @@
 
 #include "bench/shipped_boards.h"
 #include "frontend/renderarea.h"
-#include "tests/engine/game_fixture.h"
+#include "tests/support/game_fixture.h"
 
 class BenchPlacement : public QObject {
     Q_OBJECT

@@ -6,7 +6,7 @@
 // workers, one per core) against the floor, the same replays in one warm referee
 // process per core, and against one process alone. Run with -median 9 for the
 // median of 9 runs of the first two: bench/bench_referee -median 9
-#include "../tests/engine/game_fixture.h"
+#include "tests/support/game_fixture.h"
 #include "referee_floor.h"
 #include "server/referee_runner.h"
 #include "shipped_boards.h"

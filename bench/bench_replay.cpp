@@ -2,7 +2,7 @@
 // the file (read, check against a board grown aside, grow), replay every move and
 // score. The target is under 50 ms; run with -median 9 for the median of 9 runs,
 // for instance: bench/bench_replay -median 9
-#include "../tests/engine/game_fixture.h"
+#include "tests/support/game_fixture.h"
 
 #include <QTemporaryDir>
 

@@ -6,7 +6,7 @@
 #include <QQueue>
 
 #include "frontend/renderarea.h"
-#include "tests/engine/game_fixture.h"
+#include "tests/support/game_fixture.h"
 
 class BenchTiling : public QObject {
     Q_OBJECT

@@ -12,8 +12,8 @@
 #include <QFileInfo>
 
 #include "frontend/mainwindow.h"
-#include "tests/engine/game_fixture.h"
-#include "tests/frontend/private_stores.h"
+#include "tests/support/game_fixture.h"
+#include "tests/support/private_stores.h"
 
 namespace offline_main_window {
 

@@ -23,7 +23,7 @@
 #include "frontend/login_register_dialog.h"
 #include "frontend/mainwindow.h"
 #include "frontend/renderarea.h"
-#include "tests/engine/game_fixture.h"
+#include "tests/support/game_fixture.h"
 
 namespace lobby_fixture {
 

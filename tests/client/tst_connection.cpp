@@ -20,7 +20,7 @@
 #include "protocol/frame.h"
 #include "tests/protocol/frame_bytes.h"
 #include "tests/client/lobby_fixture.h"
-#include "tests/engine/game_fixture.h"
+#include "tests/support/game_fixture.h"
 #include "tests/test_main.h"
 
 using lobby_fixture::Boxes;

@@ -11,8 +11,8 @@
 #include "frontend/mainwindow.h"
 #include "frontend/renderarea.h"
 #include "tests/client/lobby_fixture.h"
-#include "tests/engine/game_fixture.h"
-#include "tests/frontend/private_stores.h"
+#include "tests/support/game_fixture.h"
+#include "tests/support/private_stores.h"
 #include "tests/test_main.h"
 
 using lobby_fixture::Boxes;
@@ -28,12 +28,10 @@ const QString other_game = QStringLiteral("300,Hex,0,1400,2,50,50,Dan,1500,43,Bo
 
 }  // namespace
 
-class TestDispatcher : public QObject {
+class TestDispatcher : public Private_stores_test {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -62,7 +60,6 @@ private:
     RenderArea* area = nullptr;
     Boxes boxes;
     Scripted_server* server = nullptr;
-    QHash<QString, QString> stored_passwords;
 
     QStringList Console_lines() const
     {
@@ -73,16 +70,6 @@ private:
         return game_fixture::Start_game(*area, 2, SHAPE_HEX, 200, 3);
     }
 };
-
-void TestDispatcher::initTestCase()
-{
-    Use_private_stores(&stored_passwords);
-}
-
-void TestDispatcher::cleanupTestCase()
-{
-    Release_private_stores();
-}
 
 void TestDispatcher::init()
 {

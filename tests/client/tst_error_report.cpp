@@ -20,7 +20,7 @@
 #include "frontend/mainwindow.h"
 #include "protocol/frame.h"
 #include "tests/client/lobby_fixture.h"
-#include "tests/frontend/private_stores.h"
+#include "tests/support/private_stores.h"
 #include "tests/test_main.h"
 
 namespace {

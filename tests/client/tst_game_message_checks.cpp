@@ -14,7 +14,7 @@
 #include "engine/player_move.h"
 #include "engine/tiling_sequence.h"
 #include "tests/client/lobby_fixture.h"
-#include "tests/engine/game_fixture.h"
+#include "tests/support/game_fixture.h"
 #include "tests/test_main.h"
 
 namespace {

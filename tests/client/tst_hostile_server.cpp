@@ -15,7 +15,6 @@
 
 #include <QHash>
 #include <QRandomGenerator>
-#include <QSettings>
 #include <QStandardItemModel>
 #include <QElapsedTimer>
 #include <QTextBlock>
@@ -31,8 +30,8 @@
 #include "protocol/message.h"
 #include "tests/client/lobby_fixture.h"
 #include "tests/engine/boards_directory.h"
-#include "tests/engine/game_fixture.h"
-#include "tests/frontend/private_stores.h"
+#include "tests/support/game_fixture.h"
+#include "tests/support/private_stores.h"
 #include "tests/test_main.h"
 
 namespace {
@@ -609,22 +608,13 @@ void Check_texts_are_bounded(const RenderArea& area)
 
 }  // namespace
 
-class TestHostileServer : public QObject {
+class TestHostileServer : public Private_stores_test {
     Q_OBJECT
 
 private:
-    QHash<QString, QString> stored_passwords;
-
     void Check_invariants(Hostile_server& server, const Game_snapshot& before);
 
 private slots:
-    void initTestCase()
-    {
-        Use_private_stores(&stored_passwords);
-        QSettings("QB1127", "QB1127").clear();
-    }
-    void cleanupTestCase() { Release_private_stores(); }
-
     void the_client_keeps_its_game_and_its_tables_data();
     void the_client_keeps_its_game_and_its_tables();
 };

@@ -4,11 +4,9 @@
 // refused with a box.
 #include <QtTest>
 
-#include <QHash>
-#include <QSettings>
 
 #include "tests/client/lobby_fixture.h"
-#include "tests/frontend/private_stores.h"
+#include "tests/support/private_stores.h"
 #include "tests/test_main.h"
 
 namespace {
@@ -17,20 +15,10 @@ const QString finish_first = QStringLiteral("You must first finish the game you 
 
 }  // namespace
 
-class TestLobbyClicks : public QObject {
+class TestLobbyClicks : public Private_stores_test {
     Q_OBJECT
 
-private:
-    QHash<QString, QString> stored_passwords;
-
 private slots:
-    void initTestCase()
-    {
-        Use_private_stores(&stored_passwords);
-        QSettings("QB1127", "QB1127").clear();
-    }
-    void cleanupTestCase() { Release_private_stores(); }
-
     void a_click_into_a_lobby_table_data()
     {
         QTest::addColumn<bool>("in_sought");

@@ -6,9 +6,7 @@
 #include <QtTest>
 
 #include <QDir>
-#include <QHash>
 #include <QLineEdit>
-#include <QSettings>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
@@ -16,24 +14,18 @@
 
 #include "frontend/mainwindow.h"
 #include "tests/client/lobby_fixture.h"
-#include "tests/frontend/private_stores.h"
+#include "tests/support/private_stores.h"
 #include "tests/test_main.h"
 
-class TestLobbySession : public QObject {
+class TestLobbySession : public Private_stores_test {
     Q_OBJECT
-
-private:
-    QHash<QString, QString> stored_passwords;
 
 private slots:
     void initTestCase()
     {
         // The boards file of the program, so that the server's board numbers name boards.
         QVERIFY(QDir::setCurrent(QStringLiteral(QUORBEL_SOURCE_DIR)));
-        Use_private_stores(&stored_passwords);
-        QSettings("QB1127", "QB1127").clear();
     }
-    void cleanupTestCase() { Release_private_stores(); }
 
     void a_whole_lobby_session()
     {
@@ -48,8 +40,8 @@ private slots:
         area->Login_or_register();
         QCOMPARE(server.Sent(), QStringList{"login::1,ann@example.org,pw"});
         server.Send("login_response::1,42,Ann,1500");
-        if (!QTest::qWaitFor([&] { return area->logged_in; }, 3000))
-            QSKIP("needs the reading loop and the dispatcher");
+        QVERIFY2(QTest::qWaitFor([&] { return area->logged_in; }, 5000),
+                 "the accepted login did not reach the widget through its socket");
         QCOMPARE(server.Sent(),
                  QStringList({"players::", "sought_games::ALL", "active_games::ALL"}));
         QVERIFY(area->credentials_valid);

@@ -4,7 +4,6 @@
 // its console line and the emptied lobby tables. The password never reaches a log.
 #include <QtTest>
 
-#include <QHash>
 #include <QSettings>
 #include <QTcpSocket>
 #include <QTemporaryFile>
@@ -14,7 +13,7 @@
 
 #include "frontend/mainwindow.h"
 #include "tests/client/lobby_fixture.h"
-#include "tests/frontend/private_stores.h"
+#include "tests/support/private_stores.h"
 #include "tests/test_main.h"
 
 using lobby_fixture::Messages_of;
@@ -58,15 +57,10 @@ void Collect_log_line(QtMsgType, const QMessageLogContext&, const QString& text)
 
 }  // namespace
 
-class TestLogin : public QObject {
+class TestLogin : public Private_stores_test {
     Q_OBJECT
 
-private:
-    QHash<QString, QString> stored_passwords;
-
 private slots:
-    void initTestCase() { Use_private_stores(&stored_passwords); }
-    void cleanupTestCase() { Release_private_stores(); }
 
     void the_accepted_dialog_sends_login_or_register_data()
     {
@@ -166,8 +160,8 @@ private slots:
         QCOMPARE(online.boxes.dialog_runs, 0);
         QVERIFY(!online.area->connected);
         QVERIFY(online.boxes.information.isEmpty());
-        if (online.area->socket->state() == QAbstractSocket::UnconnectedState)
-            QSKIP("needs the connection to the server");
+        QVERIFY2(online.area->socket->state() != QAbstractSocket::UnconnectedState,
+                 "the login while not connected started no connection to the server");
         QVERIFY(online.server.Accept());
         // The connection made opens the dialog, whose answer is sent.
         QTRY_COMPARE_WITH_TIMEOUT(online.boxes.dialog_runs, 1, 5000);
@@ -404,8 +398,7 @@ private slots:
         online.area->game_state = GAME_PLAYING;
         Fill_lobby(online);
         online.area->Disconnect_from_server();
-        if (online.area->connected)
-            QSKIP("needs the disconnection from the server");
+        QVERIFY2(!online.area->connected, "the disconnection left the widget connected");
         QTRY_VERIFY_WITH_TIMEOUT(online.server.collector.Frames().contains("logout::"), 5000);
         QVERIFY(!online.area->logged_in);
         QVERIFY(!online.area->disconnecting);

@@ -11,7 +11,7 @@
 #include "engine/tile.h"
 #include "engine/tiling_sequence.h"
 #include "frontend/renderarea.h"
-#include "tests/engine/game_fixture.h"
+#include "tests/support/game_fixture.h"
 #include "tests/test_main.h"
 
 using namespace game_fixture;

@@ -125,8 +125,8 @@ private slots:
         lobby_fixture::Online_widget online;
         Use_boards(*online.area);
         online.area->Handle_server_message("player_stats::won><12><Bob><300,x,2><2026-12-01<>T");
-        if (online.console.toPlainText().isEmpty())
-            QSKIP("needs the dispatcher");
+        QVERIFY2(!online.console.toPlainText().isEmpty(),
+                 "the dispatcher wrote nothing for the statistics answer");
         QCOMPARE(online.Console_lines(),
                  QStringList({"", "Statistics for selected player:",
                               "* won (12) against Bob on [5 min, Quad Two] at 2026-12-01", "T", ""}));

@@ -7,7 +7,7 @@
 
 #include <QTextEdit>
 
-#include "tests/engine/game_fixture.h"
+#include "tests/support/game_fixture.h"
 #include "tests/test_main.h"
 #include "engine/player_move.h"
 #include "frontend/renderarea.h"

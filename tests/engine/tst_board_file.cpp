@@ -7,7 +7,7 @@
 #include <QSet>
 #include <QStatusBar>
 
-#include "tests/engine/game_fixture.h"
+#include "tests/support/game_fixture.h"
 #include "frontend/mainwindow.h"
 #include "frontend/renderarea.h"
 #include "tests/engine/boards_directory.h"

@@ -2,7 +2,7 @@
 // only above the limit (also of an hour or more), and the move it forces with two
 // and three players, offline and online. The used times are set and the ticks
 // driven from the test.
-#include "game_fixture.h"
+#include "tests/support/game_fixture.h"
 #include "tests/test_main.h"
 
 #include <QTextEdit>

@@ -1,7 +1,7 @@
 // The game document's life cycle: the states a document passes through, the reset
 // that stops the capture and game-over displays but not the zoom-in, and a review
 // stepped move by move, past its end and started over.
-#include "game_fixture.h"
+#include "tests/support/game_fixture.h"
 #include "tests/test_main.h"
 
 #include <QFile>

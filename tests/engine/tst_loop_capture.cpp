@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "tests/engine/game_fixture.h"
+#include "tests/support/game_fixture.h"
 #include "tests/test_main.h"
 #include "frontend/renderarea.h"
 
@@ -46,6 +46,26 @@ QString Key_of(QList<Tile*> tiles)
     for (const Tile* tile : tiles)
         ids << QString::number(tile->id);
     return QLatin1Char('(') + ids.join(QLatin1Char(',')) + QLatin1Char(')');
+}
+
+// The loop rules hold in both modes of the search: debug mode reports every
+// candidate, production mode takes shortcuts past candidates that cannot be kept.
+// A rule's case runs in each, as a row named after its mode; only debug mode writes
+// the reasons of its rejections to the console.
+void Add_mode_column()
+{
+    QTest::addColumn<bool>("debug_mode");
+}
+
+template <typename... Values>
+void Add_in_both_modes(const char* name, const Values&... values)
+{
+    for (const bool debug_mode : {true, false}) {
+        const char* mode = debug_mode ? "debug mode" : "production mode";
+        QTestData& row = *name ? QTest::addRow("%s, %s", name, mode) : QTest::newRow(mode);
+        row << debug_mode;
+        ((row << values), ...);
+    }
 }
 
 // A grown board on which a case sets states and lays pieces by hand. The pieces are
@@ -232,9 +252,11 @@ class TestLoopCapture : public QObject {
 private slots:
     void enough_mover_tiles_data();
     void enough_mover_tiles();
+    void duplicate_cycle_is_recorded_once_data();
     void duplicate_cycle_is_recorded_once();
     void no_unowned_interior_data();
     void no_unowned_interior();
+    void piece_around_one_corner_encloses_nothing_data();
     void piece_around_one_corner_encloses_nothing();
     void protected_piece_is_not_recaptured_data();
     void protected_piece_is_not_recaptured();
@@ -265,22 +287,24 @@ private:
 
 void TestLoopCapture::enough_mover_tiles_data()
 {
+    Add_mode_column();
     QTest::addColumn<int>("shape");
     QTest::addColumn<double>("reach");
     QTest::addColumn<int>("ring_size");
     QTest::addColumn<int>("mover_tiles");
     QTest::addColumn<bool>("captured");
 
-    QTest::newRow("hexagons: 1 mover tile is too few") << 6 << 1.05 << 6 << 1 << false;
-    QTest::newRow("hexagons: 2 mover tiles capture") << 6 << 1.05 << 6 << 2 << true;
-    QTest::newRow("squares: 2 mover tiles are too few") << 4 << 1.5 << 8 << 2 << false;
-    QTest::newRow("squares: 3 mover tiles capture") << 4 << 1.5 << 8 << 3 << true;
-    QTest::newRow("triangles: 6 mover tiles are too few") << 3 << 2.05 << 12 << 6 << false;
-    QTest::newRow("triangles: 7 mover tiles capture") << 3 << 2.05 << 12 << 7 << true;
+    Add_in_both_modes("hexagons: 1 mover tile is too few", 6, 1.05, 6, 1, false);
+    Add_in_both_modes("hexagons: 2 mover tiles capture", 6, 1.05, 6, 2, true);
+    Add_in_both_modes("squares: 2 mover tiles are too few", 4, 1.5, 8, 2, false);
+    Add_in_both_modes("squares: 3 mover tiles capture", 4, 1.5, 8, 3, true);
+    Add_in_both_modes("triangles: 6 mover tiles are too few", 3, 2.05, 12, 6, false);
+    Add_in_both_modes("triangles: 7 mover tiles capture", 3, 2.05, 12, 7, true);
 }
 
 void TestLoopCapture::enough_mover_tiles()
 {
+    QFETCH(bool, debug_mode);
     QFETCH(int, shape);
     QFETCH(double, reach);
     QFETCH(int, ring_size);
@@ -289,7 +313,7 @@ void TestLoopCapture::enough_mover_tiles()
 
     Position p(shape, 6);
     QVERIFY(p.grown);
-    p.area.debug_mode = true;
+    p.area.debug_mode = debug_mode;
     const QList<Tile*> ring = p.Ring_around(p.centre(), reach);
     QCOMPARE(ring.size(), ring_size);
     QVERIFY(Position::Is_loop(ring));
@@ -300,20 +324,29 @@ void TestLoopCapture::enough_mover_tiles()
 
     QCOMPARE(p.centre()->state, captured ? TILE_PLAYER_1 : TILE_FREE);
     QCOMPARE(p.area.path_loops.size(), captured ? 1 : 0);
-    QCOMPARE(p.Console_text().contains("=> Reject loop (no interior possible):"), !captured);
+    QCOMPARE(p.Console_text().contains("=> Reject loop (no interior possible):"),
+             debug_mode && !captured);
 }
 
 // --- Rule 2: duplicate ------------------------------------------------------------
 
+void TestLoopCapture::duplicate_cycle_is_recorded_once_data()
+{
+    Add_mode_column();
+    Add_in_both_modes("");
+}
+
 void TestLoopCapture::duplicate_cycle_is_recorded_once()
 {
+    QFETCH(bool, debug_mode);
+
     Position p;
     QVERIFY(p.grown);
     const QList<Tile*> ring = p.Ring_around(p.centre(), 1.05);
     p.Set(ring, TILE_NEUTRAL);
     p.Lay(0, ring.mid(0, 2));
     p.area.player_to_move = 0;
-    p.area.debug_mode = true;
+    p.area.debug_mode = debug_mode;
 
     auto* first = new QList<Tile*>(ring);
     QVERIFY(p.area.Record_loop_path(first));
@@ -324,7 +357,7 @@ void TestLoopCapture::duplicate_cycle_is_recorded_once()
     QCOMPARE(p.area.path_loops.size(), 1);
     QVERIFY(p.area.path_loops.first() == first);
     // Rejected as a duplicate, before the one-loop-per-interior rule is reached.
-    QVERIFY(p.Console_text().contains("=> Reject loop (duplicate):"));
+    QCOMPARE(p.Console_text().contains("=> Reject loop (duplicate):"), debug_mode);
 
     // The search meets the same cycle from several queued paths; one is recorded.
     p.area.Delete_path_loops();
@@ -337,19 +370,21 @@ void TestLoopCapture::duplicate_cycle_is_recorded_once()
 
 void TestLoopCapture::no_unowned_interior_data()
 {
+    Add_mode_column();
     QTest::addColumn<int>("inside");
-    QTest::newRow("the mover's own captured tile") << int(TILE_PLAYER_1);
-    QTest::newRow("a neutral tile") << int(TILE_NEUTRAL);
-    QTest::newRow("an omitted tile") << int(TILE_OMITTED);
+    Add_in_both_modes("the mover's own captured tile", int(TILE_PLAYER_1));
+    Add_in_both_modes("a neutral tile", int(TILE_NEUTRAL));
+    Add_in_both_modes("an omitted tile", int(TILE_OMITTED));
 }
 
 void TestLoopCapture::no_unowned_interior()
 {
+    QFETCH(bool, debug_mode);
     QFETCH(int, inside);
 
     Position p;
     QVERIFY(p.grown);
-    p.area.debug_mode = true;
+    p.area.debug_mode = debug_mode;
     const QList<Tile*> ring = p.Ring_around(p.centre(), 1.05);
     p.Set(ring, TILE_NEUTRAL);
     p.Lay(0, ring.mid(0, 3));
@@ -360,14 +395,22 @@ void TestLoopCapture::no_unowned_interior()
     QCOMPARE(p.centre()->state, inside);
     QVERIFY(p.area.path_loops.isEmpty());
     QVERIFY(p.area.capture_timer == nullptr);
-    QVERIFY(p.Console_text().contains("=> Reject loop (no unowned interior):"));
+    QCOMPARE(p.Console_text().contains("=> Reject loop (no unowned interior):"), debug_mode);
+}
+
+void TestLoopCapture::piece_around_one_corner_encloses_nothing_data()
+{
+    Add_mode_column();
+    Add_in_both_modes("");
 }
 
 void TestLoopCapture::piece_around_one_corner_encloses_nothing()
 {
+    QFETCH(bool, debug_mode);
+
     Position p;
     QVERIFY(p.grown);
-    p.area.debug_mode = true;
+    p.area.debug_mode = debug_mode;
     Tile* a = p.centre();
     Tile* b = a->neighbors[0];
     Tile* c = a->neighbors[1];
@@ -377,7 +420,7 @@ void TestLoopCapture::piece_around_one_corner_encloses_nothing()
     p.Move(a);
 
     QVERIFY(p.area.path_loops.isEmpty());
-    QVERIFY(p.Console_text().contains("=> Reject loop (no unowned interior):"));
+    QCOMPARE(p.Console_text().contains("=> Reject loop (no unowned interior):"), debug_mode);
     for (const Tile* tile : p.area.tiles)
         if (tile != a && tile != b && tile != c)
             QCOMPARE(tile->state, TILE_FREE);
@@ -385,19 +428,21 @@ void TestLoopCapture::piece_around_one_corner_encloses_nothing()
 
 void TestLoopCapture::protected_piece_is_not_recaptured_data()
 {
+    Add_mode_column();
     QTest::addColumn<bool>("is_protected");
-    QTest::newRow("an unprotected opponent piece is captured") << false;
-    QTest::newRow("a protected opponent piece rejects the loop") << true;
+    Add_in_both_modes("an unprotected opponent piece is captured", false);
+    Add_in_both_modes("a protected opponent piece rejects the loop", true);
 }
 
 void TestLoopCapture::protected_piece_is_not_recaptured()
 {
+    QFETCH(bool, debug_mode);
     QFETCH(bool, is_protected);
 
     // Ring two steps around the centre; inside, an opponent piece and free tiles.
     Position p;
     QVERIFY(p.grown);
-    p.area.debug_mode = true;
+    p.area.debug_mode = debug_mode;
     const QList<Tile*> ring = p.Steps_ring(p.centre(), 2);
     const QList<Tile*> inner = p.Steps_ring(p.centre(), 1);
     QVERIFY(Position::Is_loop(ring));
@@ -411,24 +456,27 @@ void TestLoopCapture::protected_piece_is_not_recaptured()
     QCOMPARE(p.area.path_loops.isEmpty(), is_protected);
     QCOMPARE(p.centre()->state, is_protected ? TILE_FREE : TILE_PLAYER_1);
     QCOMPARE(inner[0]->piece == opponent, is_protected);
-    QCOMPARE(p.Console_text().contains("=> Reject loop (prevent recapture):"), is_protected);
+    QCOMPARE(p.Console_text().contains("=> Reject loop (prevent recapture):"),
+             debug_mode && is_protected);
 }
 
 void TestLoopCapture::opponent_pieces_inside_data()
 {
+    Add_mode_column();
     QTest::addColumn<int>("players");
     QTest::addColumn<int>("first_seat");
     QTest::addColumn<int>("second_seat");
     QTest::addColumn<bool>("captured");
 
-    QTest::newRow("two pieces of one opponent are rejected") << 2 << 1 << 1 << false;
-    QTest::newRow("one piece each of two opponents is captured") << 3 << 1 << 2 << true;
-    QTest::newRow("two pieces of the third seat are rejected") << 3 << 2 << 2 << false;
-    QTest::newRow("one piece of one opponent is captured") << 2 << 1 << -1 << true;
+    Add_in_both_modes("two pieces of one opponent are rejected", 2, 1, 1, false);
+    Add_in_both_modes("one piece each of two opponents is captured", 3, 1, 2, true);
+    Add_in_both_modes("two pieces of the third seat are rejected", 3, 2, 2, false);
+    Add_in_both_modes("one piece of one opponent is captured", 2, 1, -1, true);
 }
 
 void TestLoopCapture::opponent_pieces_inside()
 {
+    QFETCH(bool, debug_mode);
     QFETCH(int, players);
     QFETCH(int, first_seat);
     QFETCH(int, second_seat);
@@ -436,7 +484,7 @@ void TestLoopCapture::opponent_pieces_inside()
 
     Position p(SHAPE_HEX, 8, players);
     QVERIFY(p.grown);
-    p.area.debug_mode = true;
+    p.area.debug_mode = debug_mode;
     const QList<Tile*> ring = p.Steps_ring(p.centre(), 2);
     const QList<Tile*> inner = p.Steps_ring(p.centre(), 1);
     p.Set(ring, TILE_NEUTRAL);
@@ -453,31 +501,33 @@ void TestLoopCapture::opponent_pieces_inside()
     QCOMPARE(p.centre()->state, captured ? TILE_PLAYER_1 : TILE_FREE);
     QCOMPARE(p.Console_text().contains(
                  "=> Reject loop (contains more than 2 of opponent pieces):"),
-             !captured);
+             debug_mode && !captured);
 }
 
 // --- Rule 5: half the perimeter ---------------------------------------------------------
 
 void TestLoopCapture::half_of_an_all_neutral_perimeter_data()
 {
+    Add_mode_column();
     QTest::addColumn<int>("right_row");
     QTest::addColumn<bool>("top_captured");
 
     // A chain of the mover's pieces crosses the 11 x 11 board from the left rim at
     // row 5 to the right rim at `right_row`; the loop over the top rim then holds
     // 11 + 5 + right_row perimeter tiles, against a limit of 40 / 2 + 1 = 21.
-    QTest::newRow("21 of 40 perimeter tiles pass") << 5 << true;
-    QTest::newRow("22 of 40 perimeter tiles are rejected") << 6 << false;
+    Add_in_both_modes("21 of 40 perimeter tiles pass", 5, true);
+    Add_in_both_modes("22 of 40 perimeter tiles are rejected", 6, false);
 }
 
 void TestLoopCapture::half_of_an_all_neutral_perimeter()
 {
+    QFETCH(bool, debug_mode);
     QFETCH(int, right_row);
     QFETCH(bool, top_captured);
 
     Position p(SHAPE_QUAD, 5);
     QVERIFY(p.grown);
-    p.area.debug_mode = true;
+    p.area.debug_mode = debug_mode;
     p.Set(p.area.perimeter_tiles, TILE_NEUTRAL);
     p.area.Determine_if_tiling_perimeter_is_neutral();
     QCOMPARE(p.area.perimeter_tiles.size(), 40);
@@ -500,23 +550,25 @@ void TestLoopCapture::half_of_an_all_neutral_perimeter()
     QCOMPARE(bottom->state, TILE_PLAYER_1);
     QCOMPARE(p.area.path_loops.size(), top_captured ? 2 : 1);
     QCOMPARE(p.Console_text().contains("=> Reject loop (includes more than half perimiter):"),
-             !top_captured);
+             debug_mode && !top_captured);
 }
 
 // --- Rule 6: one loop per interior ----------------------------------------------------
 
 void TestLoopCapture::one_loop_per_interior_data()
 {
+    Add_mode_column();
     QTest::addColumn<bool>("longer_first");
     QTest::addColumn<bool>("equal_lengths");
 
-    QTest::newRow("a shorter loop replaces a longer one") << true << false;
-    QTest::newRow("a longer loop after a shorter one is rejected") << false << false;
-    QTest::newRow("of equal lengths the first recorded stays") << false << true;
+    Add_in_both_modes("a shorter loop replaces a longer one", true, false);
+    Add_in_both_modes("a longer loop after a shorter one is rejected", false, false);
+    Add_in_both_modes("of equal lengths the first recorded stays", false, true);
 }
 
 void TestLoopCapture::one_loop_per_interior()
 {
+    QFETCH(bool, debug_mode);
     QFETCH(bool, longer_first);
     QFETCH(bool, equal_lengths);
 
@@ -525,7 +577,7 @@ void TestLoopCapture::one_loop_per_interior()
     // alone, so they share one interior key.
     Position p;
     QVERIFY(p.grown);
-    p.area.debug_mode = true;
+    p.area.debug_mode = debug_mode;
     p.area.player_to_move = 0;
     Tile* own = p.centre()->neighbors[0];
     QList<Tile*> short_ring = p.Ring_around(p.centre(), 1.05);
@@ -559,7 +611,7 @@ void TestLoopCapture::one_loop_per_interior()
     QCOMPARE(p.area.path_loops.firstKey(), Key_of({p.centre()}));
     QVERIFY(p.area.path_loops.first() == (longer_first ? second : first));
     QCOMPARE(p.Console_text().contains("=> Rejecting previous shorter loop with same interior):"),
-             longer_first);
+             debug_mode && longer_first);
 }
 
 // --- Interior side ------------------------------------------------------------------------

@@ -9,7 +9,7 @@
 #include "engine/player_move.h"
 #include "frontend/renderarea.h"
 #include "tests/engine/boards_directory.h"
-#include "tests/engine/game_fixture.h"
+#include "tests/support/game_fixture.h"
 #include "tests/engine/loop_search_oracle.h"
 #include "tests/test_main.h"
 

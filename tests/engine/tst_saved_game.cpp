@@ -1,7 +1,7 @@
 // Saved games: the file as written, byte for byte; opening it for review; the line
 // ends and endings it tolerates; and damaged files, each refused with a message
 // while the open document stays exactly as it was.
-#include "game_fixture.h"
+#include "tests/support/game_fixture.h"
 #include "tests/test_main.h"
 
 #include <QFile>

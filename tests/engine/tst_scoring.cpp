@@ -1,6 +1,6 @@
 // Scoring, abort and game over: points per tile, winners and ties, resigned seats,
 // the report offline, and the abort offline and online with its limit.
-#include "game_fixture.h"
+#include "tests/support/game_fixture.h"
 #include "tests/test_main.h"
 
 #include <QTextEdit>

@@ -1,7 +1,7 @@
 // Turns and moves: the turn rule after passes, passes for the rest of the game,
 // resignations and piece moves; seat buttons out of turn; which seat buttons are
 // enabled offline and online; and what an online client sends, in which order.
-#include "game_fixture.h"
+#include "tests/support/game_fixture.h"
 #include "tests/test_main.h"
 
 

@@ -1,7 +1,7 @@
 // A whole game through the engine alone on every shipped board: a seeded player
 // makes random legal moves until the game ends; the game is saved, opened again and
 // replayed, and the replay reaches the same position and the same scores.
-#include "game_fixture.h"
+#include "tests/support/game_fixture.h"
 #include "tests/test_main.h"
 
 #include <QTemporaryDir>

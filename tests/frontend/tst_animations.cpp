@@ -1,7 +1,7 @@
 // The board widget's animations, ticked from the test: the zoom-in, the capture's
 // delay and slide, the game-over display; and that the game never waits for them:
 // a move completes a running capture at once and a new display ends the old one.
-#include "../engine/game_fixture.h"
+#include "tests/support/game_fixture.h"
 #include "tests/test_main.h"
 
 #include <QPointer>

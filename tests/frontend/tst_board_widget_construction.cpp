@@ -114,8 +114,7 @@ void TestBoardWidgetConstruction::every_button_is_hidden()
         ++built;
         QVERIFY2(!button->isVisible(), qPrintable(button->text()));
     }
-    if (built == 0)
-        QSKIP("the seat and review buttons are not built yet");
+    QVERIFY2(built > 0, "none of the seat and review buttons is built");
     QCOMPARE(built, 14);
 }
 

@@ -14,7 +14,7 @@
 
 #include "frontend/renderarea.h"
 #include "frontend/server_text.h"
-#include "tests/engine/game_fixture.h"
+#include "tests/support/game_fixture.h"
 #include "tests/test_main.h"
 
 namespace {

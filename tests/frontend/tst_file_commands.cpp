@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -13,7 +12,7 @@
 
 #include "engine/game_types.h"
 #include "engine/player_move.h"
-#include "tests/frontend/private_stores.h"
+#include "tests/support/private_stores.h"
 #include "tests/test_main.h"
 #include "frontend/credential_store.h"
 #include "frontend/mainwindow.h"
@@ -102,15 +101,10 @@ const QString unfinished_text = "You cannot save an unfinished game.";
 
 }  // namespace
 
-class TestFileCommands : public QObject {
+class TestFileCommands : public Private_stores_test {
     Q_OBJECT
 
-private:
-    QHash<QString, QString> stored_passwords;
-
 private slots:
-    void initTestCase() { Use_private_stores(&stored_passwords); }
-    void cleanupTestCase() { Release_private_stores(); }
 
     void saving_is_refused_unless_the_game_is_finished_data()
     {

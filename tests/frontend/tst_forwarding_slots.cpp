@@ -1,13 +1,11 @@
 // The main window's thin slots that pass lobby clicks and the chat line on to the
 // board widget: which clicked cells carry a request, and what the slots change.
-#include <QHash>
 #include <QLineEdit>
-#include <QSettings>
 #include <QStandardItemModel>
 #include <QStandardPaths>
 #include <QtTest>
 
-#include "tests/frontend/private_stores.h"
+#include "tests/support/private_stores.h"
 #include "tests/test_main.h"
 #include "frontend/credential_store.h"
 #include "frontend/mainwindow.h"
@@ -29,15 +27,10 @@ QStandardItem* New_cell(const QString& text, const QVariant& id, const QVariant&
 
 }  // namespace
 
-class TestForwardingSlots : public QObject {
+class TestForwardingSlots : public Private_stores_test {
     Q_OBJECT
 
-private:
-    QHash<QString, QString> stored_passwords;
-
 private slots:
-    void initTestCase() { Use_private_stores(&stored_passwords); }
-    void cleanupTestCase() { Release_private_stores(); }
 
     void a_sought_game_cell_asks_to_join_only_when_it_offers_it_data()
     {

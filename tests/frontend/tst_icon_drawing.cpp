@@ -6,7 +6,7 @@
 #include <QPixmap>
 
 #include "frontend/renderarea.h"
-#include "tests/engine/game_fixture.h"
+#include "tests/support/game_fixture.h"
 #include "tests/test_main.h"
 
 class TestIconDrawing : public QObject {

@@ -6,7 +6,7 @@
 
 #include <QImage>
 
-#include "tests/engine/game_fixture.h"
+#include "tests/support/game_fixture.h"
 #include "tests/test_main.h"
 #include "engine/player_move.h"
 #include "engine/tiling_sequence.h"

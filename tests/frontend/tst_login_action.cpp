@@ -7,8 +7,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QHash>
-#include <QSettings>
 #include <QTcpServer>
 #include <QToolBar>
 
@@ -16,8 +14,8 @@
 
 #include "tests/client/lobby_fixture.h"
 #include "tests/engine/boards_directory.h"
-#include "tests/engine/game_fixture.h"
-#include "tests/frontend/private_stores.h"
+#include "tests/support/game_fixture.h"
+#include "tests/support/private_stores.h"
 
 using lobby_fixture::Messages_of;
 
@@ -27,19 +25,10 @@ const QString already_logged_in = QStringLiteral("You are already logged into th
 
 }  // namespace
 
-class TestLoginAction : public QObject {
+class TestLoginAction : public Private_stores_test {
     Q_OBJECT
 
-private:
-    QHash<QString, QString> stored_passwords;
-
 private slots:
-    void initTestCase()
-    {
-        Use_private_stores(&stored_passwords);
-        QSettings("QB1127", "QB1127").clear();
-    }
-    void cleanupTestCase() { Release_private_stores(); }
 
     void the_login_action_during_a_game_in_play_data()
     {

@@ -21,7 +21,7 @@
 #include <QTextEdit>
 #include <QToolBar>
 
-#include "tests/engine/game_fixture.h"
+#include "tests/support/game_fixture.h"
 #include "tests/test_main.h"
 #include "frontend/mainwindow.h"
 #include "frontend/renderarea.h"

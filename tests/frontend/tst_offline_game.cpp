@@ -10,8 +10,8 @@
 #include <QTextEdit>
 #include <QToolBar>
 
-#include "tests/engine/game_fixture.h"
-#include "tests/frontend/private_stores.h"
+#include "tests/support/game_fixture.h"
+#include "tests/support/private_stores.h"
 #include "tests/test_main.h"
 #include "frontend/mainwindow.h"
 #include "frontend/renderarea.h"

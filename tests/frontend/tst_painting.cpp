@@ -8,7 +8,7 @@
 #include <QIcon>
 #include <QPainter>
 
-#include "tests/engine/game_fixture.h"
+#include "tests/support/game_fixture.h"
 #include "tests/test_main.h"
 #include "engine/player_move.h"
 #include "engine/tiling_sequence.h"

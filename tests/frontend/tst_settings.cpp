@@ -1,14 +1,13 @@
 // The settings store and the remembered login: defaults on a first start, values
 // written at close and read at the next start, the password kept only in the
 // credential store, and an old plain "pass" value moved there.
-#include <QHash>
 #include <QLineEdit>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QtTest>
 
-#include "tests/engine/game_fixture.h"
-#include "tests/frontend/private_stores.h"
+#include "tests/support/game_fixture.h"
+#include "tests/support/private_stores.h"
 #include "tests/test_main.h"
 #include "frontend/credential_store.h"
 #include "frontend/login_register_dialog.h"
@@ -33,12 +32,10 @@ bool Settings_hold_text(const QString& text)
 
 }  // namespace
 
-class TestSettings : public QObject {
+class TestSettings : public Private_stores_test {
     Q_OBJECT
 
 private:
-    QHash<QString, QString> stored_passwords;
-
     void Close_and_delete(MainWindow* window)
     {
         window->close();
@@ -46,13 +43,11 @@ private:
     }
 
 private slots:
-    void initTestCase() { Use_private_stores(&stored_passwords); }
     void init()
     {
         QSettings("QB1127", "QB1127").clear();
         stored_passwords.clear();
     }
-    void cleanupTestCase() { Release_private_stores(); }
 
     void a_first_start_has_the_defaults()
     {

@@ -20,8 +20,8 @@
 
 #include "frontend/seek_dialog.h"
 #include "tests/client/lobby_fixture.h"
-#include "tests/engine/game_fixture.h"
-#include "tests/frontend/private_stores.h"
+#include "tests/support/game_fixture.h"
+#include "tests/support/private_stores.h"
 #include "tests/server/protocol_client.h"
 #include "tests/server/server_process.h"
 

@@ -12,7 +12,7 @@
 #include "protocol_client.h"
 #include "server_process.h"
 #include "stand_in_referee.h"
-#include "tests/engine/game_fixture.h"
+#include "tests/support/game_fixture.h"
 #include "tests/test_main.h"
 
 namespace {

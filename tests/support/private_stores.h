@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QHash>
+#include <QObject>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QString>
@@ -31,3 +32,18 @@ inline void Release_private_stores()
 {
     CredentialStore::factory = nullptr;
 }
+
+// The base of a test class whose widgets read and write the settings and the
+// passwords: the program's own stores for the whole run, with the settings empty at
+// its start and the passwords the widgets store in `stored_passwords`.
+class Private_stores_test : public QObject {
+protected:
+    Private_stores_test()
+    {
+        Use_private_stores(&stored_passwords);
+        QSettings("QB1127", "QB1127").clear();
+    }
+    ~Private_stores_test() override { Release_private_stores(); }
+
+    QHash<QString, QString> stored_passwords;
+};

@@ -1,7 +1,7 @@
-// Shared by the game tests: a board widget that is built but never shown, with a
-// grown board whose zoom-in has run to its end; a seeded player that picks a random
-// legal move for the seat to move; and a loopback stand-in for the game server that
-// collects every frame the widget writes.
+// Shared by the tests of every area and by the benchmarks: a board widget that is
+// built but never shown, with a grown board whose zoom-in has run to its end; a
+// seeded player that picks a random legal move for the seat to move; and a loopback
+// stand-in for the game server that collects every frame the widget writes.
 #pragma once
 
 #include <QtTest>
