@@ -7,6 +7,7 @@
 // the server sees (a game-ending move is sent after the score report it causes).
 #include "engine/player_move.h"
 #include "frontend/renderarea.h"
+#include "protocol/turn_rule.h"
 
 #include <QPushButton>
 #include <QSoundEffect>
@@ -62,28 +63,22 @@ void RenderArea::Game_make_next_move(PlayerMove* move, bool record, bool send)
 
 void RenderArea::Set_next_player_to_move()
 {
-    int flagged = 0;
-    int resigned_count = 0;
-    for (int seat = 0; seat < player_count; ++seat) {
-        if (passed[seat] || passed_all[seat] || resigned[seat])
-            ++flagged;
-        if (resigned[seat])
-            ++resigned_count;
-    }
-    if (flagged == player_count || resigned_count == player_count - 1) {
+    QList<protocol::Turn_seat> seats;
+    for (int seat = 0; seat < player_count; ++seat)
+        seats.append({passed[seat], passed_all[seat], resigned[seat]});
+    const protocol::Next_turn next = protocol::Next_turn_after(seats, player_to_move);
+    if (next.game_over) {
         // The seat of the last move stays the seat to move.
         Handle_game_over();
         return;
     }
 
-    // The end test above leaves a seat that has neither passed for the rest of the
-    // game nor resigned, so this loop ends. Each seat passed over is charged the
-    // few milliseconds since the last charge.
-    do {
+    // Each seat passed over is charged the few milliseconds since the last charge.
+    for (int step = 0; step < next.steps; ++step) {
         if (game_state == GAME_PLAYING || game_state == GAME_OBSERVING)
             Update_player_clock();
         player_to_move = (player_to_move + 1) % player_count;
-    } while (passed_all[player_to_move] || resigned[player_to_move]);
+    }
 
     Set_enabled_game_play_buttons();
     update();

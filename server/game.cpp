@@ -1,5 +1,8 @@
-// The turn rule, and the texts that describe a game to clients.
+// A game's seats and moves under the shared turn rule, and the texts that describe
+// a game to clients.
 #include "game.h"
+
+#include "protocol/turn_rule.h"
 
 int Game::Seated_count() const
 {
@@ -26,19 +29,15 @@ bool Game::Apply_move(Move_kind kind)
     case Move_kind::Resign: mover.resigned = true; break;
     case Move_kind::Piece: mover.passed = false; break;
     }
-    int finished = 0, resigned = 0;
-    for (const Game_seat& seat : seats) {
-        finished += (seat.passed || seat.passed_all || seat.resigned) ? 1 : 0;
-        resigned += seat.resigned ? 1 : 0;
-    }
-    if (finished == players || resigned == players - 1) {
+    QList<protocol::Turn_seat> flags;
+    for (const Game_seat& seat : seats)
+        flags.append({seat.passed, seat.passed_all, seat.resigned});
+    const protocol::Next_turn next = protocol::Next_turn_after(flags, to_move);
+    if (next.game_over) {
         ended = true;
         return true;
     }
-    // The end test above guarantees a seat that is neither out nor resigned.
-    do {
-        to_move = (to_move + 1) % players;
-    } while (seats[to_move].passed_all || seats[to_move].resigned);
+    to_move = next.seat;
     return false;
 }
 

@@ -1,7 +1,7 @@
 // A game the server keeps: sought (waiting for players) or active (being played),
 // its seats, the moves so far, the turn order and the per-seat clocks.
-// Assumption: the turn rule here is the engine's rule on move kinds only; the server
-// never looks at pieces or tiles, it only keeps the order and the end.
+// Assumption: the turn rule is the engine's own (protocol/turn_rule.h), on move kinds
+// only; the server never looks at pieces or tiles, it only keeps the order and the end.
 #pragma once
 
 #include <QElapsedTimer>

@@ -1,0 +1,32 @@
+// The end test and the step to the next seat, in seat order.
+#include "protocol/turn_rule.h"
+
+namespace protocol {
+
+Next_turn Next_turn_after(const QList<Turn_seat>& seats, int mover)
+{
+    const int players = int(seats.size());
+    int flagged = 0;
+    int resigned = 0;
+    for (const Turn_seat& seat : seats) {
+        if (seat.passed || seat.passed_all || seat.resigned)
+            ++flagged;
+        if (seat.resigned)
+            ++resigned;
+    }
+    Next_turn next;
+    next.seat = mover;
+    if (flagged == players || resigned == players - 1) {
+        next.game_over = true;
+        return next;
+    }
+    // The end test leaves a seat that has neither passed for the rest of the game nor
+    // resigned, so this finds one within a round.
+    do {
+        next.seat = (next.seat + 1) % players;
+        ++next.steps;
+    } while ((seats[next.seat].passed_all || seats[next.seat].resigned) && next.steps < players);
+    return next;
+}
+
+}  // namespace protocol

@@ -1,0 +1,28 @@
+// The turn rule both sides of the wire follow after every move: whether the game is
+// over, and otherwise which seat moves next. The client's engine and the server each
+// keep their own seats and call this one rule, so their turn orders cannot drift.
+// Assumption: the flags given already include the move just made; the rule looks at
+// no pieces or tiles, only at who has passed, passed for the rest of the game or resigned.
+#pragma once
+
+#include <QList>
+
+namespace protocol {
+
+struct Turn_seat {
+    bool passed = false;      // passed this round; a piece move clears it
+    bool passed_all = false;  // passed for the rest of the game
+    bool resigned = false;
+};
+
+struct Next_turn {
+    bool game_over = false;  // every seat has passed or resigned, or all but one resigned
+    int seat = 0;            // the seat to move; the mover's own seat when the game is over
+    int steps = 0;           // seats stepped over to reach it, each a clock charge (0 when over)
+};
+
+// After the move of seat `mover` (one of `seats`): the end test, then the next seat in
+// order that has neither passed for the rest of the game nor resigned.
+Next_turn Next_turn_after(const QList<Turn_seat>& seats, int mover);
+
+}  // namespace protocol

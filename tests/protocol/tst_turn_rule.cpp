@@ -1,0 +1,67 @@
+// The turn rule the client's engine and the server share: the end of the game and
+// the next seat after a move, for two and three players.
+#include <QtTest>
+
+#include "protocol/turn_rule.h"
+
+namespace {
+
+// One letter per seat, the flags after the move: '.' none, 'p' passed, 'a' passed
+// for the rest of the game, 'r' resigned.
+QList<protocol::Turn_seat> Seats(const QString& flags)
+{
+    QList<protocol::Turn_seat> seats;
+    for (const QChar flag : flags)
+        seats.append({flag == QLatin1Char('p'), flag == QLatin1Char('a'), flag == QLatin1Char('r')});
+    return seats;
+}
+
+}  // namespace
+
+class TurnRuleTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void the_rule_ends_the_game_or_names_the_next_seat_data()
+    {
+        QTest::addColumn<QString>("flags");
+        QTest::addColumn<int>("mover");
+        QTest::addColumn<bool>("game_over");
+        QTest::addColumn<int>("seat");
+        QTest::addColumn<int>("steps");
+
+        QTest::newRow("2: a piece hands the turn on") << ".." << 0 << false << 1 << 1;
+        QTest::newRow("2: the second seat's piece hands it back") << ".." << 1 << false << 0 << 1;
+        QTest::newRow("2: a pass hands the turn on") << "p." << 0 << false << 1 << 1;
+        QTest::newRow("2: a seat that passed still gets its turn") << ".p" << 0 << false << 1 << 1;
+        QTest::newRow("2: both passed ends the game") << "pp" << 1 << true << 1 << 0;
+        QTest::newRow("2: a pass after a pass for good ends it") << "ap" << 1 << true << 1 << 0;
+        QTest::newRow("2: a resignation ends it") << "r." << 0 << true << 0 << 0;
+        QTest::newRow("2: past a seat that passed for good, the mover again")
+            << ".a" << 0 << false << 0 << 2;
+        QTest::newRow("3: a pass hands the turn on") << "p.." << 0 << false << 1 << 1;
+        QTest::newRow("3: a seat that passed for good is stepped over") << ".a." << 0 << false << 2 << 2;
+        QTest::newRow("3: a resigned seat is stepped over, round the end") << "..r" << 1 << false << 0 << 2;
+        QTest::newRow("3: one resignation, the game goes on") << "r.." << 0 << false << 1 << 1;
+        QTest::newRow("3: all but one resigned ends it, unpassed") << "rr." << 1 << true << 1 << 0;
+        QTest::newRow("3: two passes, the third seat moves") << "pp." << 1 << false << 2 << 1;
+        QTest::newRow("3: every seat passed ends it") << "ppp" << 2 << true << 2 << 0;
+        QTest::newRow("3: passed, resigned and passed for good ends it") << "pra" << 0 << true << 0 << 0;
+        QTest::newRow("3: the only seat left moves again after a round") << "a.r" << 1 << false << 1 << 3;
+        QTest::newRow("3: a passed seat moves before one that passed for good")
+            << "pa." << 2 << false << 0 << 1;
+    }
+
+    void the_rule_ends_the_game_or_names_the_next_seat()
+    {
+        QFETCH(QString, flags);
+        QFETCH(int, mover);
+        const protocol::Next_turn next = protocol::Next_turn_after(Seats(flags), mover);
+        QTEST(next.game_over, "game_over");
+        QTEST(next.seat, "seat");
+        QTEST(next.steps, "steps");
+    }
+};
+
+QTEST_APPLESS_MAIN(TurnRuleTest)
+#include "tst_turn_rule.moc"
