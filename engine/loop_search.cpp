@@ -813,14 +813,11 @@ bool RenderArea::Record_tested_loop(QList<Tile*>* loop, const Loop_test& test)
             if (loop->size() >= other->size())
                 return false;
         path_loops.remove(key);
-        for (const QList<Tile*>* other : previous) {
+        for (const QList<Tile*>* other : previous)
             path_loop_fingerprints.remove(Fingerprint(other), other);
-            path_loop_interiors.remove(other);
-        }
         qDeleteAll(previous);
         path_loops.insert(key, loop);
         path_loop_fingerprints.insert(fingerprint, loop);
-        path_loop_interiors.insert(loop, test.interior_ids);
         if (debug_mode)
             Append_console_message(
                 QStringLiteral("game_info_message"),
@@ -829,7 +826,6 @@ bool RenderArea::Record_tested_loop(QList<Tile*>* loop, const Loop_test& test)
     }
     path_loops.insert(key, loop);
     path_loop_fingerprints.insert(fingerprint, loop);
-    path_loop_interiors.insert(loop, test.interior_ids);
     return true;
 }
 
@@ -838,6 +834,5 @@ void RenderArea::Delete_path_loops()
     qDeleteAll(path_loops);
     path_loops.clear();
     path_loop_fingerprints.clear();
-    path_loop_interiors.clear();
     path_loop_lines.clear();
 }

@@ -182,8 +182,7 @@ void RenderArea::Fill_interior_of_path_loop(QList<Tile*>* loop, int side, bool c
 }
 
 void RenderArea::Capture_loop_interior(const Loop_board& board, const QList<Tile*>& loop,
-                                       const std::vector<int>& interior_ids,
-                                       std::vector<quint8>* marks)
+                                       const QString& key, std::vector<quint8>* marks)
 {
     static thread_local std::vector<Loop_step> steps;
     Loop_steps(loop, &steps);
@@ -193,11 +192,17 @@ void RenderArea::Capture_loop_interior(const Loop_board& board, const QList<Tile
     // began, and a capture only makes tiles the owner's: when the owner holds every
     // tile of the key, the flood would find nothing and change nothing.
     bool left_to_capture = false;
-    for (const int id : interior_ids) {
-        if (id >= 0 && id < tiles.size()) {
+    int id = 0;
+    for (const QChar c : key) {
+        if (c.isDigit()) {
+            id = id * 10 + c.digitValue();
+            continue;
+        }
+        if (c != QLatin1Char('(') && id >= 0 && id < tiles.size()) {
             const int state = tiles.at(id)->state;
             left_to_capture = left_to_capture || (state > TILE_NEUTRAL && state != owner);
         }
+        id = 0;
     }
     if (!left_to_capture)
         return;
@@ -316,8 +321,7 @@ RenderArea::Loop_test RenderArea::Test_loop_interior(const Loop_board& board,
     if (test.recapture || test.no_unowned || test.too_many_pieces)
         return test;
 
-    // The interior key: the unowned tiles' ids in descending order, "(" ... ")". The
-    // ids go with it as numbers, so that the capture need not read the text back.
+    // The interior key: the unowned tiles' ids in descending order, "(" ... ")".
     std::sort(unowned.begin(), unowned.end(), std::greater<int>());
     static thread_local std::vector<char> text;
     text.clear();
@@ -332,7 +336,6 @@ RenderArea::Loop_test RenderArea::Test_loop_interior(const Loop_board& board,
     text.push_back(')');
     test.key = QString::fromLatin1(text.data(), qsizetype(text.size()));
     test.key_hash = qHash(test.key);
-    test.interior_ids = unowned;
     return test;
 }
 
@@ -371,9 +374,7 @@ void RenderArea::Capture_territory()
         QList<Tile*>* loop = entry.value();
         loop_unowned_tiles.clear();
         loop_interior_tiles.clear();
-        const auto interior = path_loop_interiors.constFind(loop);
-        Q_ASSERT(interior != path_loop_interiors.cend());
-        Capture_loop_interior(loop_board, *loop, *interior, &marks);
+        Capture_loop_interior(loop_board, *loop, entry.key(), &marks);
         const qsizetype captured = loop_unowned_tiles.size();
         loop_unowned_tiles.clear();
         loop_interior_tiles.clear();

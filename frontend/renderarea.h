@@ -238,7 +238,6 @@ public:
         bool too_many_pieces = false;  // two pieces of one opponent inside
         QString key;                   // the interior key, when none of the above
         size_t key_hash = 0;           // qHash of the key
-        std::vector<int> interior_ids; // the ids the key lists, as numbers, in its order
         // How the side was chosen, which tells whether the same cycle from another
         // start or walked the other way chooses the same tiles: the side tiles that
         // some step lacks (1 the slot-after one, 2 the slot-before one), and whether
@@ -263,10 +262,9 @@ public:
     void Take_interior_tile(Tile* tile, bool capture, int owner, qsizetype unowned_before);
     // Chooses the side and captures it as Fill_interior_of_path_loop does, flooding
     // the board's flat copy of the links with the given marks (all 0, and 0 again
-    // on return) instead of the tiles' own. `interior_ids` are the ids the loop's
-    // interior key lists.
+    // on return) instead of the tiles' own. `key` is the loop's interior key.
     void Capture_loop_interior(const Loop_board& board, const QList<Tile*>& loop,
-                               const std::vector<int>& interior_ids, std::vector<quint8>* marks);
+                               const QString& key, std::vector<quint8>* marks);
     void Capture_territory();
     bool Loop_contains_unowned_interior_tiles(QList<Tile*>* loop);
 
@@ -531,8 +529,6 @@ public:
     // The same loops by a hash of their tiles in order, so that the duplicate rule
     // compares a candidate only with loops that can equal it. Used for lookup only.
     QMultiHash<size_t, const QList<Tile*>*> path_loop_fingerprints;
-    // Per recorded loop, the ids its key lists, kept as numbers for the capture.
-    QHash<const QList<Tile*>*, std::vector<int>> path_loop_interiors;
     // The flat copy of the board the last loop search tested on; its links, which no
     // capture changes, serve that move's capture floods too.
     Loop_board loop_board;
