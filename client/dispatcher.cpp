@@ -12,6 +12,7 @@
 #include "frontend/mainwindow.h"
 #include "frontend/server_text.h"
 #include "protocol/message.h"
+#include "protocol/number.h"
 
 #include <limits>
 

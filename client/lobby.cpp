@@ -12,6 +12,7 @@
 #include "frontend/renderarea.h"
 
 #include "frontend/server_text.h"
+#include "protocol/number.h"
 
 #include <QIcon>
 #include <QPersistentModelIndex>
@@ -106,20 +107,20 @@ QList<QStandardItem*> Game_cells(const RenderArea& area, bool sought, int id,
     for (int f = 0; f < fields.size() && f < RenderArea::max_lobby_columns; ++f) {
         const QString& field = fields[f];
         if (f == 0) {
-            Put_cell(&cells, 0, New_cell(QString::number(field.toInt() / 60)
+            Put_cell(&cells, 0, New_cell(QString::number(protocol::Number(field) / 60)
                                              + QStringLiteral(" minutes"), cell_id));
         } else if (f == 2) {
             // A board the boards file does not hold shows as unknown; no shape word.
-            const BoardPiecesSpec* board = area.Listed_board(qint64(field.toInt()) + 1);
+            const BoardPiecesSpec* board = area.Listed_board(qint64(protocol::Number(field)) + 1);
             Put_cell(&cells, 1, New_cell(board ? Shape_word(board->name) : QString(), cell_id));
             Put_cell(&cells, 2, New_cell(board ? board->name : RenderArea::tr("Unknown board"),
                                          cell_id));
         } else if (f >= 3 && f <= 5) {
             Put_cell(&cells, f, New_cell(Shown_server_text(field), cell_id));
             if (f == 4)
-                players = field.toInt();
+                players = protocol::Number(field);
             else if (f == 5)
-                creator = field.toInt();
+                creator = protocol::Number(field);
         } else if (f > first_player_field && f < first_player_field + 3 * fields_per_player) {
             const int place = (f - first_player_field) % fields_per_player;
             const int seat = (f - first_player_field) / fields_per_player;

@@ -6,6 +6,7 @@
 #include "frontend/renderarea.h"
 
 #include "frontend/server_text.h"
+#include "protocol/number.h"
 
 #include <QStringList>
 
@@ -39,14 +40,14 @@ void RenderArea::Write_player_statistics(const QString& body)
         const QStringList game = record[3].split(QLatin1Char(','));
         if (game.size() < 3)
             continue;
-        const BoardPiecesSpec* board = Listed_board(game[2].toInt());
+        const BoardPiecesSpec* board = Listed_board(protocol::Number(game[2]));
         const QString board_name = board ? board->name : tr("unknown board");
         Append_console_message(kind, QStringLiteral("* ") + Shown_server_text(record[0])
                                          + QStringLiteral(" (") + Shown_server_text(record[1])
                                          + QStringLiteral(") against ")
                                          + Shown_server_text(record[2])
                                          + QStringLiteral(" on [")
-                                         + QString::number(game[0].toInt() / 60)
+                                         + QString::number(protocol::Number(game[0]) / 60)
                                          + QStringLiteral(" min, ") + board_name
                                          + QStringLiteral("] at ") + Shown_server_text(record[4]));
     }

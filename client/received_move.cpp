@@ -13,6 +13,7 @@
 #include "engine/tile.h"
 #include "engine/tiling_sequence.h"
 #include "protocol/message.h"
+#include "protocol/number.h"
 
 QString RenderArea::Received_move_refusal(const PlayerMove& move)
 {

@@ -46,11 +46,4 @@ QString First_field(const QString& arguments)
     return arguments.left(arguments.indexOf(QLatin1Char(',')));
 }
 
-int Number(const QString& field)
-{
-    bool ok = false;
-    const int value = field.toInt(&ok);
-    return ok ? value : 0;
-}
-
 }  // namespace protocol

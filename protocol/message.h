@@ -27,7 +27,4 @@ QStringList Fields(const QString& arguments, int most);
 // The first field alone, without splitting the rest.
 QString First_field(const QString& arguments);
 
-// A field read as a number; text that is not a decimal number reads as 0.
-int Number(const QString& field);
-
 }  // namespace protocol

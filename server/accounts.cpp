@@ -7,6 +7,7 @@
 #include <QDeadlineTimer>
 
 #include "protocol/message.h"
+#include "protocol/number.h"
 #include "session.h"
 
 namespace {

@@ -3,7 +3,10 @@
 // limit plus the grace is ended by the server, so a silent client cannot stall a game.
 #include "server.h"
 
+#include <climits>
+
 #include "protocol/message.h"
+#include "protocol/number.h"
 #include "session.h"
 
 namespace {
@@ -79,7 +82,9 @@ void Server::Watchdog_fired(int game_id)
 void Server::Handle_clock_expired(Session* session, const protocol::Message& message)
 {
     int id = 0;
-    Game* game = Parse_number(protocol::First_field(message.arguments), &id) ? Active_game_of(session, id) : nullptr;
+    Game* game = protocol::Number_in_range(protocol::First_field(message.arguments), INT_MIN, INT_MAX, &id)
+                     ? Active_game_of(session, id)
+                     : nullptr;
     if (!game || game->ended || game->Seat_of_session(session->key()) != game->to_move) {
         Ignore(session, message.command, "not the seat to move of a game in play");
         return;

@@ -4,7 +4,10 @@
 // which is dropped unrated.
 #include "server.h"
 
+#include <climits>
+
 #include "protocol/message.h"
+#include "protocol/number.h"
 #include "ratings.h"
 #include "session.h"
 
@@ -26,9 +29,11 @@ void Server::Handle_player_score(Session* session, const protocol::Message& mess
 {
     const QStringList fields = protocol::Fields(message.arguments, 3);
     int id = 0, score = 0;
-    Game* game = fields.size() >= 2 && Parse_number(fields[0], &id) ? Active_game_of(session, id) : nullptr;
+    Game* game = fields.size() >= 2 && protocol::Number_in_range(fields[0], INT_MIN, INT_MAX, &id)
+                     ? Active_game_of(session, id)
+                     : nullptr;
     const int seat = game ? game->Seat_of_session(session->key()) : -1;
-    if (seat < 0 || !Parse_number(fields[1], &score) || score < 0 || score > max_score) {
+    if (seat < 0 || !protocol::Number_in_range(fields[1], 0, max_score, &score)) {
         Ignore(session, message.command, "not a score of this session's game");
         return;
     }
@@ -197,7 +202,9 @@ void Server::Drop_game(int game_id)
 void Server::Handle_game_aborted(Session* session, const protocol::Message& message)
 {
     int id = 0;
-    Game* game = Parse_number(protocol::First_field(message.arguments), &id) ? Active_game_of(session, id) : nullptr;
+    Game* game = protocol::Number_in_range(protocol::First_field(message.arguments), INT_MIN, INT_MAX, &id)
+                     ? Active_game_of(session, id)
+                     : nullptr;
     if (!game || game->ended || game->moves.size() > game->players) {
         Ignore(session, message.command, "no abort of a game in play on its first moves");
         return;

@@ -2,8 +2,11 @@
 // and what happens to a game when one of its players leaves.
 #include "server.h"
 
+#include <climits>
+
 #include "protocol/frame.h"
 #include "protocol/message.h"
+#include "protocol/number.h"
 #include "session.h"
 
 namespace {
@@ -62,7 +65,7 @@ void Server::Handle_player_move(Session* session, const protocol::Message& messa
     const QString& arguments = message.arguments;
     const qsizetype equals = arguments.indexOf(QLatin1Char('='));
     int id = 0;
-    if (equals < 0 || !Parse_number(arguments.left(equals), &id)) {
+    if (equals < 0 || !protocol::Number_in_range(arguments.left(equals), INT_MIN, INT_MAX, &id)) {
         Ignore(session, message.command, "no game id");
         return;
     }
@@ -88,7 +91,7 @@ void Server::Handle_player_move(Session* session, const protocol::Message& messa
     int numbers[5] = {0, 0, 0, 0, 0};
     bool ok = fields.size() >= needed;
     for (int i = 1; ok && i < needed; ++i)
-        ok = Parse_number(fields[i], &numbers[i - 1]) && numbers[i - 1] >= 0 && numbers[i - 1] <= max_move_number;
+        ok = protocol::Number_in_range(fields[i], 0, max_move_number, &numbers[i - 1]);
     if (!ok || numbers[0] != game->to_move) {
         Ignore(session, message.command, "malformed move or another seat");
         return;
@@ -148,7 +151,8 @@ void Server::Make_move(Game* game, Move_kind kind, const QString& message, int e
 void Server::Handle_observe(Session* session, const protocol::Message& message)
 {
     int id = 0;
-    Game* game = Parse_number(protocol::First_field(message.arguments), &id) ? Find_game(id) : nullptr;
+    Game* game =
+        protocol::Number_in_range(protocol::First_field(message.arguments), INT_MIN, INT_MAX, &id) ? Find_game(id) : nullptr;
     if (!game || !game->active || game->Seat_of_session(session->key()) >= 0) {
         Ignore(session, message.command, "not an active game this session can watch");
         return;
@@ -169,7 +173,7 @@ void Server::Handle_chat(Session* session, const protocol::Message& message)
 {
     const int comma = message.arguments.indexOf(QLatin1Char(','));
     int id = 0;
-    Game* game = Parse_number(message.arguments.left(comma), &id) ? Find_game(id) : nullptr;
+    Game* game = protocol::Number_in_range(message.arguments.left(comma), INT_MIN, INT_MAX, &id) ? Find_game(id) : nullptr;
     const bool player = game && game->active && game->Seat_of_session(session->key()) >= 0;
     const bool observer = game && game->active && session->observed_game_id == id;
     if (comma < 0 || !(player || observer)) {

@@ -2,7 +2,10 @@
 // start of a full game ("game_begin" to every player before any move).
 #include "server.h"
 
+#include <climits>
+
 #include "protocol/message.h"
+#include "protocol/number.h"
 #include "session.h"
 
 namespace {
@@ -60,11 +63,11 @@ void Server::Handle_seek_game(Session* session, const protocol::Message& message
         return;
     }
     int time_limit = 0, board_index = 0, minimum_rank = 0, players = 0;
-    if (!Parse_number(fields[0], &time_limit) || time_limit < min_time_limit || time_limit > max_time_limit) {
+    if (!protocol::Number_in_range(fields[0], min_time_limit, max_time_limit, &time_limit)) {
         refuse("the time limit must be 1 to 30 minutes");
         return;
     }
-    if (!Parse_number(fields[2], &board_index) || board_index < 0 || board_index >= boards_.size()) {
+    if (!protocol::Number_in_range(fields[2], 0, int(boards_.size()) - 1, &board_index)) {
         refuse("there is no such board");
         return;
     }
@@ -75,11 +78,11 @@ void Server::Handle_seek_game(Session* session, const protocol::Message& message
     }
     // An empty minimum rank is no minimum.
     if (!fields[3].trimmed().isEmpty()
-        && (!Parse_number(fields[3].trimmed(), &minimum_rank) || minimum_rank < 0 || minimum_rank > max_minimum_rank)) {
+        && !protocol::Number_in_range(fields[3].trimmed(), 0, max_minimum_rank, &minimum_rank)) {
         refuse("the minimum rank must be a number");
         return;
     }
-    if (!Parse_number(fields[4], &players) || players < 2 || players > 3) {
+    if (!protocol::Number_in_range(fields[4], 2, 3, &players)) {
         refuse("a game has 2 or 3 players");
         return;
     }
@@ -115,7 +118,8 @@ void Server::Handle_accept_game(Session* session, const protocol::Message& messa
     };
     const QStringList fields = protocol::Fields(message.arguments, 3);
     int id = 0, seat = 0;
-    if (fields.size() < 2 || !Parse_number(fields[0], &id) || !Parse_number(fields[1], &seat)) {
+    if (fields.size() < 2 || !protocol::Number_in_range(fields[0], INT_MIN, INT_MAX, &id)
+        || !protocol::Number_in_range(fields[1], INT_MIN, INT_MAX, &seat)) {
         refuse("That request names no game and seat.");
         return;
     }

@@ -49,15 +49,6 @@ QHostAddress Host_of(const QHostAddress& address)
 
 }  // namespace
 
-bool Parse_number(const QString& field, int* value)
-{
-    bool ok = false;
-    const int number = field.toInt(&ok);
-    if (ok)
-        *value = number;
-    return ok;
-}
-
 Server::Server(const Server_options& options, QObject* parent)
     : QObject(parent),
       options_(options),

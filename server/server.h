@@ -173,7 +173,3 @@ private:
     qint64 refused_connections_ = 0;
     QTimer slow_sender_timer_;
 };
-
-// A field as a whole decimal number, for requests where a wrong number must be
-// refused rather than read as 0.
-bool Parse_number(const QString& field, int* value);

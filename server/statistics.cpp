@@ -2,7 +2,10 @@
 // clients' error reports, which are stored for the server's operator.
 #include "server.h"
 
+#include <climits>
+
 #include "protocol/message.h"
+#include "protocol/number.h"
 #include "session.h"
 
 namespace {
@@ -30,7 +33,7 @@ QString Outcome_word(const QString& outcome)
 void Server::Handle_player_stats(Session* session, const protocol::Message& message)
 {
     int id = 0;
-    if (!Parse_number(protocol::First_field(message.arguments), &id)) {
+    if (!protocol::Number_in_range(protocol::First_field(message.arguments), INT_MIN, INT_MAX, &id)) {
         Ignore(session, message.command, "no player id");
         return;
     }

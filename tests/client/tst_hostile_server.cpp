@@ -28,6 +28,7 @@
 #include "engine/tiling_sequence.h"
 #include "frontend/server_text.h"
 #include "protocol/message.h"
+#include "protocol/number.h"
 #include "tests/client/lobby_fixture.h"
 #include "tests/engine/boards_directory.h"
 #include "tests/support/game_fixture.h"

@@ -6,6 +6,7 @@
 
 #include "protocol/frame.h"
 #include "protocol/message.h"
+#include "protocol/number.h"
 #include "tests/protocol/frame_bytes.h"
 
 using frame_bytes::Count_field;
