@@ -34,6 +34,20 @@ QString Summary(Protocol_client& asking, int account_id)
     return asking.Take(QStringLiteral("player_stats")).section(QStringLiteral("<>"), -1);
 }
 
+// A two-player position of game `id` on the board the server seeks by default
+// (the first of the shipped boards file), for moves a real client could send.
+bool Set_up_the_board_of(RenderArea* area, int id)
+{
+    area->boards_file_name = QStringLiteral(QUORBEL_SOURCE_DIR "/boards.txt");
+    area->Load_boards();
+    area->Set_board(1);
+    area->player_count = 2;
+    if (!area->Generate_tiling_and_player_pieces(false))
+        return false;
+    area->game_id = id;
+    return true;
+}
+
 }  // namespace
 
 class Referee_verdict_test : public QObject {
@@ -63,12 +77,7 @@ void Referee_verdict_test::a_client_that_reports_too_much_gets_its_true_score()
     // The moves come from a board widget of the test's own, on the same board (the
     // first of the shipped boards file), played by the seeded player.
     RenderArea area(nullptr, RenderArea::Connection_steps::skip);
-    area.boards_file_name = QStringLiteral(QUORBEL_SOURCE_DIR "/boards.txt");
-    area.Load_boards();
-    area.Set_board(1);
-    area.player_count = 2;
-    QVERIFY(area.Generate_tiling_and_player_pieces(false));
-    area.game_id = id;
+    QVERIFY(Set_up_the_board_of(&area, id));
     ann.Send(QStringLiteral("player_score::%1,9999").arg(id));
     QRandomGenerator random(11);
     Protocol_client* seats[] = {&ann, &bob};
@@ -243,12 +252,7 @@ void Referee_verdict_test::a_piece_no_client_has_from_the_only_seat_in_play_keep
     QVERIFY(id > 0);
     // Ann places a real piece, so that she leads.
     RenderArea area(nullptr, RenderArea::Connection_steps::skip);
-    area.boards_file_name = QStringLiteral(QUORBEL_SOURCE_DIR "/boards.txt");
-    area.Load_boards();
-    area.Set_board(1);
-    area.player_count = 2;
-    QVERIFY(area.Generate_tiling_and_player_pieces(false));
-    area.game_id = id;
+    QVERIFY(Set_up_the_board_of(&area, id));
     QRandomGenerator random(5);
     PlayerMove* move = game_fixture::Random_move(area, random, 0);
     QCOMPARE(move->Kind(), MOVE_PIECE);
