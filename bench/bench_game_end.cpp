@@ -75,13 +75,7 @@ void BenchGameEnd::three_hundred_games_end_within_a_second()
     area.Set_board(1);
     area.player_count = 2;
     QVERIFY(area.Generate_tiling_and_player_pieces(false));
-    QRandomGenerator random(3);
-    QStringList opening;
-    for (int i = 0; i < opening_moves && area.game_state == GAME_PLAYING; ++i) {
-        PlayerMove* move = game_fixture::Random_move(area, random, 0);
-        opening << area.Get_player_move_as_string(move).section(QLatin1Char('='), 1);
-        area.Game_make_next_move(move, true, false);
-    }
+    const QStringList opening = game_fixture::Random_opening(area, 3, opening_moves);
     QCOMPARE(opening.size(), opening_moves);
 
     std::vector<Game_run> games(game_count);

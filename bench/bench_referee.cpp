@@ -68,13 +68,7 @@ void BenchReferee::initTestCase()
 
     area.Set_board(1);
     QVERIFY(area.Generate_tiling_and_player_pieces(false));
-    QRandomGenerator random(3);
-    QStringList opening;
-    for (int i = 0; i < opening_moves && area.game_state == GAME_PLAYING; ++i) {
-        PlayerMove* move = game_fixture::Random_move(area, random, 0);
-        opening << area.Get_player_move_as_string(move).section(QLatin1Char('='), 1);
-        area.Game_make_next_move(move, true, false);
-    }
+    const QStringList opening = game_fixture::Random_opening(area, 3, opening_moves);
     for (int g = 1; g <= rate_games; ++g) {
         QStringList game{QStringLiteral("game_begin_observe::%1,0,600,Hex,0,,2,g%1s0,1600,g%1s1,1600").arg(g)};
         for (const QString& move : opening)

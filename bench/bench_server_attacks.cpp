@@ -170,14 +170,10 @@ private slots:
         QTest::addColumn<int>("flooders");
         QTest::addColumn<QStringList>("floods");
         QTest::addColumn<int>("requests");
-        const QString long_line = QStringLiteral("chat_to_all::%1,") + QString(1000, QLatin1Char('z'));
-        QTest::newRow("200,000 seeks") << 1 << QStringList{QStringLiteral("seek_game::60,Hex,0,,2")} << 200000;
-        QTest::newRow("20 observers, 2,000 long chat lines each") << 20 << QStringList{long_line} << 2000;
-        QTest::newRow("20 accounts, 1,000 of every request each")
-            << 20
-            << QStringList{long_line, QStringLiteral("active_game_observe::%1"), QStringLiteral("player_stats::1,0"),
-                           QStringLiteral("seek_game::60,Hex,0,,2")}
-            << 1000;
+        using namespace flood_requests;
+        QTest::newRow("200,000 seeks") << 1 << QStringList{Seek()} << 200000;
+        QTest::newRow("20 observers, 2,000 long chat lines each") << 20 << QStringList{Long_chat_line()} << 2000;
+        QTest::newRow("20 accounts, 1,000 of every request each") << 20 << Every_kind() << 1000;
     }
     void slow_reader_under_floods()
     {

@@ -15,6 +15,26 @@
 #include "game_steps.h"
 #include "protocol_client.h"
 
+namespace flood_requests {
+
+// A chat line of 1,000 characters to the game's players and observers.
+inline QString Long_chat_line()
+{
+    return QStringLiteral("chat_to_all::%1,") + QString(1000, QLatin1Char('z'));
+}
+
+inline QString Seek() { return QStringLiteral("seek_game::60,Hex,0,,2"); }
+
+// One of every request that makes the server send to others. Chat comes first: a
+// seek seats its sender, which ends its watching.
+inline QStringList Every_kind()
+{
+    return {Long_chat_line(), QStringLiteral("active_game_observe::%1"), QStringLiteral("player_stats::1,0"),
+            Seek()};
+}
+
+}  // namespace flood_requests
+
 class Flooded_game {
 public:
     Protocol_client slow, opponent;

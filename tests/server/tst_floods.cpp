@@ -92,15 +92,10 @@ private slots:
         QTest::addColumn<int>("requests");        // of each kind, from each flooder
         // Each row's flood, unchecked, would queue far more for the slow reader than
         // a send queue and the socket buffers hold.
-        const QString long_line = QStringLiteral("chat_to_all::%1,") + QString(1000, QLatin1Char('z'));
-        QTest::newRow("seeks") << 1 << QStringList{QStringLiteral("seek_game::60,Hex,0,,2")} << 100000;
-        QTest::newRow("chat of observers") << 4 << QStringList{long_line} << 2000;
-        // Chat first: a seek seats its sender, which ends its watching.
-        QTest::newRow("every request, 20 accounts")
-            << 20
-            << QStringList{long_line, QStringLiteral("active_game_observe::%1"), QStringLiteral("player_stats::1,0"),
-                           QStringLiteral("seek_game::60,Hex,0,,2")}
-            << 500;
+        using namespace flood_requests;
+        QTest::newRow("seeks") << 1 << QStringList{Seek()} << 100000;
+        QTest::newRow("chat of observers") << 4 << QStringList{Long_chat_line()} << 2000;
+        QTest::newRow("every request, 20 accounts") << 20 << Every_kind() << 500;
     }
     void a_slow_reader_keeps_its_game_while_others_flood()
     {

@@ -125,6 +125,21 @@ inline PlayerMove* Random_move(RenderArea& area, QRandomGenerator& random, quint
     return move ? move : New_move_without_piece(area.player_to_move, MOVE_PASS);
 }
 
+// Plays up to `count` moves of the seeded player (never a pass) and returns them as
+// move texts without their game id ("piece,tile,rotation,board_tile,..."), for
+// games sent to a referee or a server.
+inline QStringList Random_opening(RenderArea& area, quint32 seed, int count)
+{
+    QRandomGenerator random(seed);
+    QStringList opening;
+    for (int i = 0; i < count && area.game_state == GAME_PLAYING; ++i) {
+        PlayerMove* move = Random_move(area, random, 0);
+        opening << area.Get_player_move_as_string(move).section(QLatin1Char('='), 1);
+        area.Game_make_next_move(move, true, false);
+    }
+    return opening;
+}
+
 // Plays the game to its end with Random_move. False when it did not end within the
 // bound.
 inline bool Play_random_game(RenderArea& area, quint32 seed, quint32 pass_one_in = 20,
