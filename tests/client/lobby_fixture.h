@@ -186,10 +186,27 @@ inline void Log_in_as_ann(RenderArea& area)
     area.previous_rating = 1500;
 }
 
-// A board widget of its own with its boxes caught, a console and the three lobby
-// models as the main window would give them, and its scripted server.
+// Appends "Hex small", a board of 200 hexagons that grows at once. Behind the working
+// board alone (no boards file read) it is board 0 in the server's numbering, the
+// board of the game descriptions these tests send.
+inline void Add_small_board(RenderArea& area)
+{
+    auto* board = new BoardPiecesSpec(*area.boards[0]);
+    board->name = QStringLiteral("Hex small");
+    board->tiles_count = 200;
+    board->tiling_size = 3;
+    area.boards << board;
+}
+
+// Whether a widget is given the lobby's three tables. Without them it keeps only the
+// lobby's texts, as a widget that shows no lobby does.
+enum class Lobby_tables { given, none };
+
+// A board widget of its own with its boxes caught, a console and (unless told
+// otherwise) the three lobby models as the main window would give them, and its
+// scripted server.
 struct Online_widget {
-    Online_widget()
+    explicit Online_widget(Lobby_tables tables = Lobby_tables::given)
         : sought_games(0, 8), active_games(0, 8), players(0, 3), area(std::make_unique<RenderArea>())
     {
         const QStringList game_headers{"Time Limit", "Tiling", "Board", "Minimum Rank",
@@ -198,9 +215,11 @@ struct Online_widget {
         active_games.setHorizontalHeaderLabels(game_headers);
         players.setHorizontalHeaderLabels({"Name", "Rank", "Available"});
         area->console = &console;
-        area->sought_games_model = &sought_games;
-        area->active_games_model = &active_games;
-        area->players_model = &players;
+        if (tables == Lobby_tables::given) {
+            area->sought_games_model = &sought_games;
+            area->active_games_model = &active_games;
+            area->players_model = &players;
+        }
         boxes.Catch(*area);
     }
     Online_widget(const Online_widget&) = delete;
@@ -213,10 +232,17 @@ struct Online_widget {
         console.clear();
         return made;
     }
+    // Connects through the widget's own connection call and keeps what it did then:
+    // the greeting on the console, the login dialog in the boxes, the frames sent.
+    bool Connect_and_keep() { return server.Connect_and_keep(*area); }
     QStringList Sent() { return server.Sent(); }
 
-    // The console lines written so far, one per line.
-    QStringList Console_lines() const { return console.toPlainText().split('\n'); }
+    // The console lines written so far, one per line (an empty console, with the
+    // empty parts kept, is one empty line).
+    QStringList Console_lines(Qt::SplitBehavior parts = Qt::KeepEmptyParts) const
+    {
+        return console.toPlainText().split('\n', parts);
+    }
 
     // In this order, so that the widget, which logs out into the console and the
     // models at its end, goes first.

@@ -10,6 +10,7 @@
 #include <QtEndian>
 
 #include <cstdio>
+#include <memory>
 #include <utility>
 #include <fcntl.h>
 #include <unistd.h>
@@ -24,7 +25,6 @@
 #include "tests/test_main.h"
 
 using lobby_fixture::Boxes;
-using lobby_fixture::Scripted_server;
 
 using frame_bytes::Count_field;
 using frame_bytes::Length_field;
@@ -106,37 +106,19 @@ private slots:
     void low_delay_once_connected();
 
 private:
-    // Built with its console first, so that the console outlives the widget's own
-    // tear-down, which writes to it.
-    QTextEdit* console = nullptr;
-    RenderArea* area = nullptr;
-    Boxes boxes;
-    Scripted_server* server = nullptr;
-
-    bool Connect_area()
-    {
-        return server->Connect_and_keep(*area);
-    }
+    // A widget of its own for every test function, not yet connected, without the
+    // lobby's tables: the connection's rules do not depend on them.
+    std::unique_ptr<lobby_fixture::Online_widget> online;
 };
 
 void TestConnection::init()
 {
-    console = new QTextEdit;
-    area = new RenderArea;
-    area->console = console;
-    boxes = Boxes();
-    boxes.Catch(*area);
-    server = new Scripted_server;
+    online = std::make_unique<lobby_fixture::Online_widget>(lobby_fixture::Lobby_tables::none);
 }
 
 void TestConnection::cleanup()
 {
-    delete area;
-    area = nullptr;
-    delete server;
-    server = nullptr;
-    delete console;
-    console = nullptr;
+    online.reset();
 }
 
 void TestConnection::server_info_names_the_server_data()
@@ -160,9 +142,9 @@ void TestConnection::server_info_names_the_server()
     QFETCH(int, port);
     QFETCH(bool, printed);
 
-    QVERIFY(server->collector.Listen());
+    QVERIFY(online->server.collector.Listen());
     if (port == -1)
-        port = server->collector.Port();
+        port = online->server.collector.Port();
     // A directory of this test's own: ctest runs programs in parallel in one.
     QTemporaryDir directory;
     QVERIFY(directory.isValid());
@@ -170,7 +152,7 @@ void TestConnection::server_info_names_the_server()
         QFile file(directory.filePath(QStringLiteral("server_info.txt")));
         QVERIFY(file.open(QIODevice::WriteOnly));
         if (content.contains(QLatin1String("%1")))
-            content = content.arg(server->collector.Port());
+            content = content.arg(online->server.collector.Port());
         file.write(content.toUtf8());
     }
     // The file is read as the program names it, in the working directory, by a
@@ -198,10 +180,10 @@ void TestConnection::server_info_names_the_server()
     QCOMPARE(printed_text.contains(line), printed);
     if (!printed)
         QVERIFY(!printed_text.contains("Server host"));
-    if (port == server->collector.Port()) {
+    if (port == online->server.collector.Port()) {
         widget->Create_server_socket();
         widget->Connect_to_server();
-        QVERIFY(server->Accept(*widget));
+        QVERIFY(online->server.Accept(*widget));
         QCOMPARE(own.dialog_runs, 1);
     }
     delete widget;
@@ -209,13 +191,15 @@ void TestConnection::server_info_names_the_server()
 
 void TestConnection::players_request_is_thirty_bytes_on_the_wire()
 {
-    QVERIFY(Connect_area());
+    RenderArea& area = *online->area;
+    QVERIFY(online->Connect_and_keep());
     // Connecting greets, opens the login dialog and restarts the inactivity clock.
-    QVERIFY(console->toPlainText().contains(QStringLiteral("Welcome. Seek a game to begin playing.")));
-    QCOMPARE(boxes.dialog_runs, 1);
+    QVERIFY(online->console.toPlainText().contains(
+        QStringLiteral("Welcome. Seek a game to begin playing.")));
+    QCOMPARE(online->boxes.dialog_runs, 1);
 
-    area->Write_to_server(QStringLiteral("players::"));
-    QTcpSocket* peer = server->collector.Peer();
+    area.Write_to_server(QStringLiteral("players::"));
+    QTcpSocket* peer = online->server.collector.Peer();
     QVERIFY(QTest::qWaitFor([peer] { return peer->bytesAvailable() >= 30; }, 5000));
     QCOMPARE(peer->readAll().toHex(),
              QByteArray("0000000000000016"
@@ -224,10 +208,10 @@ void TestConnection::players_request_is_thirty_bytes_on_the_wire()
                         "3a003a"));
 
     // Without a connection nothing is written, and the inactivity clock is kept.
-    area->Disconnect_from_server();
-    const QElapsedTimer before = area->last_sent_time;
-    area->Write_to_server(QStringLiteral("players::"));
-    QVERIFY(area->last_sent_time == before);
+    area.Disconnect_from_server();
+    const QElapsedTimer before = area.last_sent_time;
+    area.Write_to_server(QStringLiteral("players::"));
+    QVERIFY(area.last_sent_time == before);
 }
 
 void TestConnection::frames_in_pieces_are_handled_once_and_in_order_data()
@@ -252,30 +236,31 @@ void TestConnection::frames_in_pieces_are_handled_once_and_in_order()
     QFETCH(QByteArray, stream);
     QFETCH(int, piece);
     QFETCH(QStringList, messages);
-    QVERIFY(Connect_area());
+    RenderArea& area = *online->area;
+    QVERIFY(online->Connect_and_keep());
 
     // Each piece is in the widget before the next leaves: a frame is read only once
     // it is whole, and its length waits in pending_block_size meanwhile.
     qsizetype offset = 0;
     while (piece > 0 && stream.size() - offset > piece) {
-        server->collector.Send_bytes(stream.mid(offset, piece));
+        online->server.collector.Send_bytes(stream.mid(offset, piece));
         offset += piece;
-        RenderArea* widget = area;
+        RenderArea* widget = &area;
         QVERIFY(QTest::qWaitFor(
             [widget, offset] {
                 const qint64 taken = widget->pending_block_size != 0 ? 8 : 0;
                 return widget->socket->bytesAvailable() + taken == offset;
             },
             5000));
-        QVERIFY(boxes.information.isEmpty());
-        QCOMPARE(area->pending_block_size, offset >= 8 ? qint64(stream.size() - 8) : qint64(0));
+        QVERIFY(online->boxes.information.isEmpty());
+        QCOMPARE(area.pending_block_size, offset >= 8 ? qint64(stream.size() - 8) : qint64(0));
     }
-    server->collector.Send_bytes(stream.mid(offset));
-    QTRY_COMPARE_WITH_TIMEOUT(boxes.information.size(), messages.size(), 5000);
-    QVERIFY(server->Round_trip(*console, QStringLiteral("marker")));
-    QCOMPARE(boxes.information, messages);
-    QCOMPARE(area->pending_block_size, qint64(0));
-    QVERIFY(area->connected);
+    online->server.collector.Send_bytes(stream.mid(offset));
+    QTRY_COMPARE_WITH_TIMEOUT(online->boxes.information.size(), messages.size(), 5000);
+    QVERIFY(online->server.Round_trip(online->console, QStringLiteral("marker")));
+    QCOMPARE(online->boxes.information, messages);
+    QCOMPARE(area.pending_block_size, qint64(0));
+    QVERIFY(area.connected);
 }
 
 void TestConnection::damaged_frames_end_the_connection_data()
@@ -301,57 +286,59 @@ void TestConnection::damaged_frames_end_the_connection()
 {
     QFETCH(QByteArray, stream);
     QFETCH(QStringList, handled_before);
-    QVERIFY(Connect_area());
+    RenderArea& area = *online->area;
+    QVERIFY(online->Connect_and_keep());
 
     // Whatever follows the damage is never looked at, and never kept.
-    server->collector.Send_bytes(stream + QByteArray(256 * 1024, '\x7f'));
-    QTRY_VERIFY_WITH_TIMEOUT(console->toPlainText().contains(damaged_line), 5000);
-    QVERIFY(!area->connected);
-    QCOMPARE(area->pending_block_size, qint64(0));
-    QCOMPARE(area->socket->bytesAvailable(), qint64(0));
-    QCOMPARE(boxes.information, handled_before);
-    QVERIFY(server->collector.Wait_for_close());
-    QVERIFY(!console->toPlainText().contains(closed_line));
-    QVERIFY(boxes.warnings.isEmpty());
+    online->server.collector.Send_bytes(stream + QByteArray(256 * 1024, '\x7f'));
+    QTRY_VERIFY_WITH_TIMEOUT(online->console.toPlainText().contains(damaged_line), 5000);
+    QVERIFY(!area.connected);
+    QCOMPARE(area.pending_block_size, qint64(0));
+    QCOMPARE(area.socket->bytesAvailable(), qint64(0));
+    QCOMPARE(online->boxes.information, handled_before);
+    QVERIFY(online->server.collector.Wait_for_close());
+    QVERIFY(!online->console.toPlainText().contains(closed_line));
+    QVERIFY(online->boxes.warnings.isEmpty());
 
     // The client stays up, and the login command connects again.
-    area->Login_or_register();
-    QVERIFY(server->Accept(*area));
-    server->Send(QStringLiteral("message::again"));
-    QTRY_COMPARE_WITH_TIMEOUT(boxes.information.size(), handled_before.size() + 1, 5000);
-    QCOMPARE(boxes.information.last(), QStringLiteral("again"));
+    area.Login_or_register();
+    QVERIFY(online->server.Accept(area));
+    online->server.Send(QStringLiteral("message::again"));
+    QTRY_COMPARE_WITH_TIMEOUT(online->boxes.information.size(), handled_before.size() + 1, 5000);
+    QCOMPARE(online->boxes.information.last(), QStringLiteral("again"));
 }
 
 void TestConnection::null_string_is_an_empty_message()
 {
-    QVERIFY(Connect_area());
-    server->collector.Send_bytes(Length_field(4) + Count_field(0xFFFFFFFFu));
-    server->Send(QStringLiteral("message::after"));
-    QTRY_COMPARE_WITH_TIMEOUT(boxes.information, QStringList{"after"}, 5000);
-    QVERIFY(area->connected);
-    QVERIFY(!console->toPlainText().contains(damaged_line));
+    QVERIFY(online->Connect_and_keep());
+    online->server.collector.Send_bytes(Length_field(4) + Count_field(0xFFFFFFFFu));
+    online->server.Send(QStringLiteral("message::after"));
+    QTRY_COMPARE_WITH_TIMEOUT(online->boxes.information, QStringList{"after"}, 5000);
+    QVERIFY(online->area->connected);
+    QVERIFY(!online->console.toPlainText().contains(damaged_line));
 }
 
 void TestConnection::a_box_holds_the_next_frame_back()
 {
-    QVERIFY(Connect_area());
+    QVERIFY(online->Connect_and_keep());
     bool arrived_while_shown = false;
     bool handled_while_shown = true;
-    boxes.while_information_shows = [this, &arrived_while_shown, &handled_while_shown] {
+    online->boxes.while_information_shows = [this, &arrived_while_shown, &handled_while_shown] {
         // The box's own event loop runs while the next frame comes in.
-        server->Send(QStringLiteral("chat_message::second"));
-        RenderArea* widget = area;
+        online->server.Send(QStringLiteral("chat_message::second"));
+        RenderArea* widget = online->area.get();
         arrived_while_shown =
             QTest::qWaitFor([widget] { return widget->socket->bytesAvailable() > 0; }, 5000);
         QCoreApplication::processEvents();
-        handled_while_shown = console->toPlainText().contains(QStringLiteral("second"));
+        handled_while_shown = online->console.toPlainText().contains(QStringLiteral("second"));
     };
-    server->Send(QStringLiteral("message::first"));
-    QTRY_VERIFY_WITH_TIMEOUT(console->toPlainText().contains(QStringLiteral("second")), 5000);
+    online->server.Send(QStringLiteral("message::first"));
+    QTRY_VERIFY_WITH_TIMEOUT(online->console.toPlainText().contains(QStringLiteral("second")),
+                             5000);
     QVERIFY(arrived_while_shown);
     QVERIFY(!handled_while_shown);
-    QCOMPARE(boxes.information, QStringList{"first"});
-    QCOMPARE(console->toPlainText().count(QStringLiteral("second")), 1);
+    QCOMPARE(online->boxes.information, QStringList{"first"});
+    QCOMPARE(online->console.toPlainText().count(QStringLiteral("second")), 1);
 }
 
 void TestConnection::a_burst_is_read_in_slices_in_order_data()
@@ -377,28 +364,28 @@ void TestConnection::a_burst_is_read_in_slices_in_order()
     QFETCH(QString, meanwhile);
     QFETCH(QStringList, handled);
     QFETCH(bool, still_connected);
-    QVERIFY(Connect_area());
-    area->read_slice_ms = 0;  // every frame a slice of its own
+    QVERIFY(online->Connect_and_keep());
+    online->area->read_slice_ms = 0;  // every frame a slice of its own
 
     int handled_when_the_loop_ran = -1;
-    QTcpSocket* peer = server->collector.Peer();
-    boxes.while_information_shows = [&] {
+    QTcpSocket* peer = online->server.collector.Peer();
+    online->boxes.while_information_shows = [&] {
         QTimer::singleShot(0, [&] {
-            handled_when_the_loop_ran = int(boxes.information.size());
+            handled_when_the_loop_ran = int(online->boxes.information.size());
             if (meanwhile == "nested loop") {
                 // As a dialog the user opened would: the frames are read inside it.
-                QTest::qWaitFor([&] { return boxes.information.size() == 4; }, 5000);
+                QTest::qWaitFor([&] { return online->boxes.information.size() == 4; }, 5000);
             } else if (meanwhile == "inactivity rule") {
-                area->inactivity_limit_seconds = -1;
-                QMetaObject::invokeMethod(area, "Timer_disconnect", Qt::DirectConnection);
+                online->area->inactivity_limit_seconds = -1;
+                QMetaObject::invokeMethod(online->area.get(), "Timer_disconnect",
+                                          Qt::DirectConnection);
             } else if (meanwhile == "destruction") {
-                delete area;
-                area = nullptr;
+                online->area.reset();
             }
         });
         if (meanwhile == "server closes") {
             peer->disconnectFromHost();
-            RenderArea* widget = area;
+            RenderArea* widget = online->area.get();
             QVERIFY(QTest::qWaitFor(
                 [widget] { return widget->socket->state() == QAbstractSocket::UnconnectedState; },
                 5000));
@@ -407,50 +394,52 @@ void TestConnection::a_burst_is_read_in_slices_in_order()
     QByteArray burst;
     for (const QString& text : {"1", "2", "3", "4"})
         burst += protocol::Encode_frame(QStringLiteral("message::") + text);
-    server->collector.Send_bytes(burst);
+    online->server.collector.Send_bytes(burst);
 
     QTRY_VERIFY_WITH_TIMEOUT(handled_when_the_loop_ran >= 0, 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(boxes.information.size(), handled.size(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(online->boxes.information.size(), handled.size(), 5000);
     // Whatever is still queued has run: a resumption left would show now.
     for (int pass = 0; pass < 3; ++pass)
         QCoreApplication::processEvents();
-    QCOMPARE(boxes.information, handled);
+    QCOMPARE(online->boxes.information, handled);
     QCOMPARE(handled_when_the_loop_ran, 1);
-    if (!area)
+    if (!online->area)
         return;
-    QCOMPARE(area->connected, still_connected);
-    QCOMPARE(console->toPlainText().count(closed_line), meanwhile == "server closes" ? 1 : 0);
+    QCOMPARE(online->area->connected, still_connected);
+    QCOMPARE(online->console.toPlainText().count(closed_line),
+             meanwhile == "server closes" ? 1 : 0);
 }
 
 void TestConnection::a_server_that_stops_reading_loses_the_connection()
 {
-    QVERIFY(Connect_area());
-    lobby_fixture::Log_in_as_ann(*area);
-    area->player_texts.insert(7, QStringLiteral("7,42,Ann,1500,yes"));
-    area->player_rows.Append(7);
+    RenderArea& area = *online->area;
+    QVERIFY(online->Connect_and_keep());
+    lobby_fixture::Log_in_as_ann(area);
+    area.player_texts.insert(7, QStringLiteral("7,42,Ann,1500,yes"));
+    area.player_rows.Append(7);
     // The server takes nothing more off the wire: everything sent piles up.
-    server->collector.Peer()->setReadBufferSize(1);
+    online->server.collector.Peer()->setReadBufferSize(1);
 
     const QString line = QStringLiteral("chat_to_all::1,") + QString(32 * 1024, QLatin1Char('x'));
     const qint64 frame_size = protocol::Encode_frame(line).size();
     qint64 most_queued = 0;
-    for (int i = 0; i < 1000 && area->connected; ++i) {
-        area->Write_to_server(line);
-        most_queued = qMax(most_queued, area->socket->bytesToWrite());
+    for (int i = 0; i < 1000 && area.connected; ++i) {
+        area.Write_to_server(line);
+        most_queued = qMax(most_queued, area.socket->bytesToWrite());
         QCoreApplication::processEvents();
     }
-    QVERIFY(!area->connected);
-    QVERIFY(!area->logged_in);
+    QVERIFY(!area.connected);
+    QVERIFY(!area.logged_in);
     QVERIFY(most_queued <= RenderArea::max_send_queue_bytes + frame_size);
-    QCOMPARE(area->socket->bytesToWrite(), qint64(0));
-    QVERIFY(area->player_texts.isEmpty() && area->player_rows.isEmpty());
-    QCOMPARE(console->toPlainText().count(stopped_reading_line), 1);
-    QVERIFY(!console->toPlainText().contains(closed_line));
-    QVERIFY(boxes.warnings.isEmpty());
+    QCOMPARE(area.socket->bytesToWrite(), qint64(0));
+    QVERIFY(area.player_texts.isEmpty() && area.player_rows.isEmpty());
+    QCOMPARE(online->console.toPlainText().count(stopped_reading_line), 1);
+    QVERIFY(!online->console.toPlainText().contains(closed_line));
+    QVERIFY(online->boxes.warnings.isEmpty());
 
     // The login command connects again.
-    area->Login_or_register();
-    QVERIFY(server->Accept(*area));
+    area.Login_or_register();
+    QVERIFY(online->server.Accept(area));
 }
 
 void TestConnection::inactivity_counts_whole_seconds_data()
@@ -467,8 +456,8 @@ void TestConnection::inactivity_counts_whole_seconds()
 {
     QFETCH(qint64, elapsed_ms);
     QFETCH(bool, passed);
-    QCOMPARE(area->inactivity_limit_seconds, 300);
-    QCOMPARE(area->Inactivity_limit_passed(elapsed_ms), passed);
+    QCOMPARE(online->area->inactivity_limit_seconds, 300);
+    QCOMPARE(online->area->Inactivity_limit_passed(elapsed_ms), passed);
 }
 
 void TestConnection::inactivity_tick_data()
@@ -492,27 +481,28 @@ void TestConnection::inactivity_tick()
     QFETCH(int, limit);
     QFETCH(bool, played_and_cleared);
     QFETCH(bool, disconnects);
+    RenderArea& area = *online->area;
     if (connect)
-        QVERIFY(Connect_area());
+        QVERIFY(online->Connect_and_keep());
     else
-        area->socket->abort();
+        area.socket->abort();
     if (played_and_cleared) {
-        QVERIFY(game_fixture::Start_game(*area, 2, SHAPE_HEX, 200, 3));
-        area->Player_pass();
-        area->Player_pass();
-        area->Delete_document();
-        QVERIFY(area->disconnect_timer && area->disconnect_timer->isActive());
+        QVERIFY(game_fixture::Start_game(area, 2, SHAPE_HEX, 200, 3));
+        area.Player_pass();
+        area.Player_pass();
+        area.Delete_document();
+        QVERIFY(area.disconnect_timer && area.disconnect_timer->isActive());
     }
-    QCOMPARE(area->disconnect_timer->interval(), 20000);
+    QCOMPARE(area.disconnect_timer->interval(), 20000);
 
-    area->inactivity_limit_seconds = limit;
-    area->last_sent_time.restart();
-    game_fixture::Invoke(*area, "Timer_disconnect");
+    area.inactivity_limit_seconds = limit;
+    area.last_sent_time.restart();
+    game_fixture::Invoke(area, "Timer_disconnect");
 
-    QCOMPARE(console->toPlainText().contains(inactivity_line), disconnects);
-    QCOMPARE(area->connected, connect && !disconnects);
+    QCOMPARE(online->console.toPlainText().contains(inactivity_line), disconnects);
+    QCOMPARE(area.connected, connect && !disconnects);
     if (disconnects)
-        QVERIFY(server->collector.Wait_for_close());
+        QVERIFY(online->server.collector.Wait_for_close());
 }
 
 void TestConnection::keep_alive_probe_is_answered_data()
@@ -528,75 +518,80 @@ void TestConnection::keep_alive_probe_is_answered()
 {
     QFETCH(QString, probe);
     QFETCH(bool, answered);
-    QVERIFY(Connect_area());
-    area->inactivity_limit_seconds = -1;  // any tick would end an idle connection
+    RenderArea& area = *online->area;
+    QVERIFY(online->Connect_and_keep());
+    area.inactivity_limit_seconds = -1;  // any tick would end an idle connection
 
-    server->Send(probe);
-    QVERIFY(server->Round_trip(*console, QStringLiteral("marker")));
+    online->server.Send(probe);
+    QVERIFY(online->server.Round_trip(online->console, QStringLiteral("marker")));
     if (answered)
-        QVERIFY(server->collector.Wait_for_frames(1));
-    QCOMPARE(server->collector.Frames(), answered ? QStringList{"verify_alive::1"} : QStringList());
+        QVERIFY(online->server.collector.Wait_for_frames(1));
+    QCOMPARE(online->server.collector.Frames(),
+             answered ? QStringList{"verify_alive::1"} : QStringList());
     // The answer is a sent message: the inactivity clock starts again with it.
     if (answered) {
-        area->inactivity_limit_seconds = 0;
-        game_fixture::Invoke(*area, "Timer_disconnect");
-        QVERIFY(area->connected);
+        area.inactivity_limit_seconds = 0;
+        game_fixture::Invoke(area, "Timer_disconnect");
+        QVERIFY(area.connected);
     }
 }
 
 void TestConnection::server_inactivity_disconnects_without_a_logout()
 {
-    QVERIFY(Connect_area());
-    area->logged_in = true;
-    area->player_name = QStringLiteral("Ann");
-    area->player_texts.insert(7, QStringLiteral("7,42,Ann,1500,yes"));
-    area->player_rows.Append(7);
-    area->sought_game_texts.insert(3, QStringLiteral("300,Hex,0"));
+    RenderArea& area = *online->area;
+    QVERIFY(online->Connect_and_keep());
+    area.logged_in = true;
+    area.player_name = QStringLiteral("Ann");
+    area.player_texts.insert(7, QStringLiteral("7,42,Ann,1500,yes"));
+    area.player_rows.Append(7);
+    area.sought_game_texts.insert(3, QStringLiteral("300,Hex,0"));
 
     // What follows the disconnection in the same write is never handled.
-    server->collector.Send_bytes(protocol::Encode_frame(QStringLiteral("killed_inactivity::"))
-                       + protocol::Encode_frame(QStringLiteral("message::stale")));
-    QTRY_VERIFY_WITH_TIMEOUT(!area->connected, 5000);
-    QVERIFY(!area->logged_in);
-    QVERIFY(console->toPlainText().contains(inactivity_line));
-    QVERIFY(!console->toPlainText().contains(QStringLiteral("logged out")));
-    QVERIFY(area->player_texts.isEmpty() && area->player_rows.isEmpty());
-    QVERIFY(area->sought_game_texts.isEmpty());
-    QVERIFY(server->collector.Wait_for_close());
-    QVERIFY(!server->collector.Frames().contains(QStringLiteral("logout::")));
+    online->server.collector.Send_bytes(
+        protocol::Encode_frame(QStringLiteral("killed_inactivity::"))
+        + protocol::Encode_frame(QStringLiteral("message::stale")));
+    QTRY_VERIFY_WITH_TIMEOUT(!area.connected, 5000);
+    QVERIFY(!area.logged_in);
+    QVERIFY(online->console.toPlainText().contains(inactivity_line));
+    QVERIFY(!online->console.toPlainText().contains(QStringLiteral("logged out")));
+    QVERIFY(area.player_texts.isEmpty() && area.player_rows.isEmpty());
+    QVERIFY(area.sought_game_texts.isEmpty());
+    QVERIFY(online->server.collector.Wait_for_close());
+    QVERIFY(!online->server.collector.Frames().contains(QStringLiteral("logout::")));
 
-    area->Login_or_register();
-    QVERIFY(server->Accept(*area));
-    QVERIFY(server->Round_trip(*console, QStringLiteral("marker")));
-    QVERIFY(boxes.information.isEmpty());
+    area.Login_or_register();
+    QVERIFY(online->server.Accept(area));
+    QVERIFY(online->server.Round_trip(online->console, QStringLiteral("marker")));
+    QVERIFY(online->boxes.information.isEmpty());
 }
 
 void TestConnection::forced_logout_mark_does_not_outlive_the_disconnection()
 {
-    QVERIFY(Connect_area());
-    area->logged_in = true;
-    area->player_name = QStringLiteral("Ann");
-    area->game_state = GAME_PLAYING;  // a rated game, as far as logging out is concerned
-    area->Disconnect_from_server();
-    QVERIFY(!area->disconnecting);
-    QVERIFY(!area->logged_in);
-    QVERIFY(server->collector.Wait_for_close());
-    QCOMPARE(server->collector.Frames(), QStringList{"logout::"});
-    QVERIFY(console->toPlainText().contains(QStringLiteral("Player Ann logged out.")));
+    RenderArea& area = *online->area;
+    QVERIFY(online->Connect_and_keep());
+    area.logged_in = true;
+    area.player_name = QStringLiteral("Ann");
+    area.game_state = GAME_PLAYING;  // a rated game, as far as logging out is concerned
+    area.Disconnect_from_server();
+    QVERIFY(!area.disconnecting);
+    QVERIFY(!area.logged_in);
+    QVERIFY(online->server.collector.Wait_for_close());
+    QCOMPARE(online->server.collector.Frames(), QStringList{"logout::"});
+    QVERIFY(online->console.toPlainText().contains(QStringLiteral("Player Ann logged out.")));
 
     // Connected and logged in again, the rated game is protected once more.
-    area->game_state = GAME_NONE;
-    area->Login_or_register();
-    QVERIFY(server->Accept(*area));
-    area->logged_in = true;
-    area->game_state = GAME_PLAYING;
-    area->Logout();
-    QVERIFY(area->logged_in);
-    QCOMPARE(boxes.information,
+    area.game_state = GAME_NONE;
+    area.Login_or_register();
+    QVERIFY(online->server.Accept(area));
+    area.logged_in = true;
+    area.game_state = GAME_PLAYING;
+    area.Logout();
+    QVERIFY(area.logged_in);
+    QCOMPARE(online->boxes.information,
              QStringList{"Please finish or resign the rated game you are playing."});
-    QVERIFY(server->Round_trip(*console, QStringLiteral("marker")));
-    QVERIFY(server->collector.Frames().isEmpty());
-    area->game_state = GAME_NONE;
+    QVERIFY(online->server.Round_trip(online->console, QStringLiteral("marker")));
+    QVERIFY(online->server.collector.Frames().isEmpty());
+    area.game_state = GAME_NONE;
 }
 
 void TestConnection::server_close_ends_an_online_game_data()
@@ -611,40 +606,41 @@ void TestConnection::server_close_ends_an_online_game()
 {
     QFETCH(bool, logged_in);
     QFETCH(int, state_after);
-    QVERIFY(Connect_area());
-    QVERIFY(game_fixture::Start_game(*area, 2, SHAPE_HEX, 200, 3));
-    area->logged_in = logged_in;
-    area->online_game = logged_in;  // begun from the server's description
-    area->active_game_texts.insert(5, QStringLiteral("300,Hex,0,1400,2"));
-    area->active_game_rows.Append(5);
+    RenderArea& area = *online->area;
+    QVERIFY(online->Connect_and_keep());
+    QVERIFY(game_fixture::Start_game(area, 2, SHAPE_HEX, 200, 3));
+    area.logged_in = logged_in;
+    area.online_game = logged_in;  // begun from the server's description
+    area.active_game_texts.insert(5, QStringLiteral("300,Hex,0,1400,2"));
+    area.active_game_rows.Append(5);
 
-    server->collector.Peer()->disconnectFromHost();
-    QTRY_VERIFY_WITH_TIMEOUT(!area->connected, 5000);
-    QVERIFY(!area->logged_in);
-    QVERIFY(area->active_game_texts.isEmpty() && area->active_game_rows.isEmpty());
-    QCOMPARE(console->toPlainText().count(closed_line), 1);
-    QCOMPARE(area->game_state, state_after);
+    online->server.collector.Peer()->disconnectFromHost();
+    QTRY_VERIFY_WITH_TIMEOUT(!area.connected, 5000);
+    QVERIFY(!area.logged_in);
+    QVERIFY(area.active_game_texts.isEmpty() && area.active_game_rows.isEmpty());
+    QCOMPARE(online->console.toPlainText().count(closed_line), 1);
+    QCOMPARE(area.game_state, state_after);
     // Unscored: nothing was counted, and no box was shown for the remote close.
-    QCOMPARE(area->scores[0] + area->scores[1], 0);
-    QVERIFY(boxes.warnings.isEmpty());
-    QVERIFY(server->collector.Frames().isEmpty());
+    QCOMPARE(area.scores[0] + area.scores[1], 0);
+    QVERIFY(online->boxes.warnings.isEmpty());
+    QVERIFY(online->server.collector.Frames().isEmpty());
 
     // Messages now go nowhere, and the login command connects again.
-    area->Write_to_server(QStringLiteral("players::"));
-    area->game_state = GAME_FINISHED;
-    area->Login_or_register();
-    QVERIFY(server->Accept(*area));
+    area.Write_to_server(QStringLiteral("players::"));
+    area.game_state = GAME_FINISHED;
+    area.Login_or_register();
+    QVERIFY(online->server.Accept(area));
 }
 
 void TestConnection::orderly_disconnection_is_not_reported_as_a_close()
 {
-    QVERIFY(Connect_area());
-    area->Disconnect_from_server();
-    QVERIFY(server->collector.Wait_for_close());
+    QVERIFY(online->Connect_and_keep());
+    online->area->Disconnect_from_server();
+    QVERIFY(online->server.collector.Wait_for_close());
     QCoreApplication::processEvents();
-    QVERIFY(!area->connected);
-    QVERIFY(!console->toPlainText().contains(closed_line));
-    QVERIFY(boxes.warnings.isEmpty());
+    QVERIFY(!online->area->connected);
+    QVERIFY(!online->console.toPlainText().contains(closed_line));
+    QVERIFY(online->boxes.warnings.isEmpty());
 }
 
 void TestConnection::socket_errors_show_their_boxes_data()
@@ -661,31 +657,32 @@ void TestConnection::socket_errors_show_their_boxes()
 {
     QFETCH(QString, host);
     QFETCH(QString, box);
-    area->socket->abort();
+    RenderArea& area = *online->area;
+    area.socket->abort();
     if (host == QLatin1String("closed")) {
-        QVERIFY(server->collector.Listen());
-        area->server_port = server->collector.Port();
-        server->collector.Stop_listening();
+        QVERIFY(online->server.collector.Listen());
+        area.server_port = online->server.collector.Port();
+        online->server.collector.Stop_listening();
         host = QStringLiteral("127.0.0.1");
     }
-    area->server_host = host;
-    area->Connect_to_server();
-    QTRY_COMPARE_WITH_TIMEOUT(boxes.warnings, QStringList{box}, 5000);
-    QVERIFY(!area->connected);
+    area.server_host = host;
+    area.Connect_to_server();
+    QTRY_COMPARE_WITH_TIMEOUT(online->boxes.warnings, QStringList{box}, 5000);
+    QVERIFY(!area.connected);
 
     // Any other error names the socket's own text.
-    boxes.warnings.clear();
-    QVERIFY(QMetaObject::invokeMethod(area, "Display_client_server_error", Qt::DirectConnection,
+    online->boxes.warnings.clear();
+    QVERIFY(QMetaObject::invokeMethod(&area, "Display_client_server_error", Qt::DirectConnection,
                                       Q_ARG(QAbstractSocket::SocketError,
                                             QAbstractSocket::SocketAccessError)));
-    QCOMPARE(boxes.warnings,
+    QCOMPARE(online->boxes.warnings,
              QStringList{QStringLiteral("The following error occurred: %1.")
-                             .arg(area->socket->errorString())});
-    boxes.warnings.clear();
-    QVERIFY(QMetaObject::invokeMethod(area, "Display_client_server_error", Qt::DirectConnection,
+                             .arg(area.socket->errorString())});
+    online->boxes.warnings.clear();
+    QVERIFY(QMetaObject::invokeMethod(&area, "Display_client_server_error", Qt::DirectConnection,
                                       Q_ARG(QAbstractSocket::SocketError,
                                             QAbstractSocket::RemoteHostClosedError)));
-    QVERIFY(boxes.warnings.isEmpty());
+    QVERIFY(online->boxes.warnings.isEmpty());
 }
 
 namespace {
@@ -702,8 +699,8 @@ void Collect_message(QtMsgType, const QMessageLogContext&, const QString& text)
 void TestConnection::password_never_reaches_a_log()
 {
     const QString secret = QStringLiteral("pw-Secret-42");
-    area->debug_mode = true;
-    boxes.answers << [secret](LoginRegisterDialog* login) {
+    online->area->debug_mode = true;
+    online->boxes.answers << [secret](LoginRegisterDialog* login) {
         login->email_edit->setText(QStringLiteral("ann@example.org"));
         login->password_edit->setText(secret);
         return int(QDialog::Accepted);
@@ -712,21 +709,21 @@ void TestConnection::password_never_reaches_a_log()
     StderrCapture capture;
     const QtMessageHandler previous = qInstallMessageHandler(Collect_message);
 
-    const bool connected = Connect_area();
-    bool logged_in = connected && server->collector.Wait_for_frames(1);
+    const bool connected = online->Connect_and_keep();
+    bool logged_in = connected && online->server.collector.Wait_for_frames(1);
     if (logged_in) {
-        server->Send(QStringLiteral("login_response::1,42,Ann,1500"));
-        logged_in = server->collector.Wait_for_frames(4);
+        online->server.Send(QStringLiteral("login_response::1,42,Ann,1500"));
+        logged_in = online->server.collector.Wait_for_frames(4);
     }
-    area->Disconnect_from_server();
+    online->area->Disconnect_from_server();
     qInstallMessageHandler(previous);
     const QByteArray printed = capture.Stop();
 
     QVERIFY(connected);
     QVERIFY(logged_in);
-    QCOMPARE(server->collector.Frames().first(), "login::1,ann@example.org," + secret);
-    QVERIFY(console->toPlainText().contains(QStringLiteral("Player Ann is logged in.")));
-    QVERIFY(!console->toPlainText().contains(secret));
+    QCOMPARE(online->server.collector.Frames().first(), "login::1,ann@example.org," + secret);
+    QVERIFY(online->console.toPlainText().contains(QStringLiteral("Player Ann is logged in.")));
+    QVERIFY(!online->console.toPlainText().contains(secret));
     QVERIFY(!logged_messages.join(QLatin1Char('\n')).contains(secret));
     QVERIFY(!printed.contains(secret.toUtf8()));
 }
@@ -735,8 +732,8 @@ void TestConnection::password_never_reaches_a_log()
 // one before.
 void TestConnection::low_delay_once_connected()
 {
-    QVERIFY(Connect_area());
-    QCOMPARE(area->socket->socketOption(QAbstractSocket::LowDelayOption).toInt(), 1);
+    QVERIFY(online->Connect_and_keep());
+    QCOMPARE(online->area->socket->socketOption(QAbstractSocket::LowDelayOption).toInt(), 1);
 }
 
 QUORBEL_TEST_MAIN(TestConnection)

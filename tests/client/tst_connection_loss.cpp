@@ -12,20 +12,6 @@
 #include "tests/client/lobby_fixture.h"
 #include "tests/test_main.h"
 
-namespace {
-
-bool Add_small_board(RenderArea& area)
-{
-    auto* board = new BoardPiecesSpec(*area.boards[0]);
-    board->name = QStringLiteral("Hex small");
-    board->tiles_count = 200;
-    board->tiling_size = 3;
-    area.boards << board;
-    return true;
-}
-
-}  // namespace
-
 class TestConnectionLoss : public QObject {
     Q_OBJECT
 
@@ -81,7 +67,7 @@ void TestConnectionLoss::every_loss_of_the_connection_ends_the_online_game()
     QFETCH(bool, observed);
     lobby_fixture::Online_widget online;
     RenderArea& area = *online.area;
-    QVERIFY(Add_small_board(area));
+    lobby_fixture::Add_small_board(area);
     QVERIFY(online.Connect());
     online.server.Send("login_response::1,42,Ann,1500");
     // Ann holds seat 1: Bob, whose pieces are not hers to move, is to move.

@@ -7,6 +7,8 @@
 #include <QStandardItemModel>
 #include <QTextEdit>
 
+#include <memory>
+
 #include "engine/player_move.h"
 #include "frontend/mainwindow.h"
 #include "frontend/renderarea.h"
@@ -14,9 +16,6 @@
 #include "tests/support/game_fixture.h"
 #include "tests/support/private_stores.h"
 #include "tests/test_main.h"
-
-using lobby_fixture::Boxes;
-using lobby_fixture::Scripted_server;
 
 namespace {
 
@@ -56,44 +55,30 @@ private slots:
     void bad_messages_change_nothing();
 
 private:
-    QTextEdit* console = nullptr;
-    RenderArea* area = nullptr;
-    Boxes boxes;
-    Scripted_server* server = nullptr;
+    // A widget of its own for every test function, connected, without the lobby's
+    // tables: a test that needs them gives its own.
+    std::unique_ptr<lobby_fixture::Online_widget> online;
 
-    QStringList Console_lines() const
-    {
-        return console->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
+    QStringList Console_lines() const { return online->Console_lines(Qt::SkipEmptyParts); }
     bool Start_game()
     {
-        return game_fixture::Start_game(*area, 2, SHAPE_HEX, 200, 3);
+        return game_fixture::Start_game(*online->area, 2, SHAPE_HEX, 200, 3);
     }
 };
 
 void TestDispatcher::init()
 {
-    console = new QTextEdit;
-    area = new RenderArea;
-    area->console = console;
-    boxes = Boxes();
-    boxes.Catch(*area);
-    server = new Scripted_server;
-    QVERIFY(server->Connect_and_keep(*area));
+    online = std::make_unique<lobby_fixture::Online_widget>(lobby_fixture::Lobby_tables::none);
+    QVERIFY(online->Connect_and_keep());
     // The greeting and the login dialog of the connection are not what we look at.
-    console->clear();
-    boxes.dialog_runs = 0;
+    online->console.clear();
+    online->boxes.dialog_runs = 0;
 }
 
 void TestDispatcher::cleanup()
 {
-    area->logged_in = false;
-    delete area;
-    area = nullptr;
-    delete server;
-    server = nullptr;
-    delete console;
-    console = nullptr;
+    online->area->logged_in = false;
+    online.reset();
 }
 
 void TestDispatcher::boxes_lines_and_answers_data()
@@ -158,16 +143,17 @@ void TestDispatcher::boxes_lines_and_answers()
     QFETCH(QStringList, warnings);
     QFETCH(QStringList, sent);
     QFETCH(int, login_dialogs);
+    RenderArea& area = *online->area;
 
-    area->Handle_server_message(message);
+    area.Handle_server_message(message);
     QCOMPARE(Console_lines(), lines);
-    QCOMPARE(boxes.information, information);
-    QCOMPARE(boxes.warnings, warnings);
-    QCOMPARE(server->Sent(), sent);
-    QCOMPARE(boxes.dialog_runs, login_dialogs);
-    QVERIFY(!area->logged_in);
-    QCOMPARE(area->player_id, 0);
-    QCOMPARE(area->game_state, int(GAME_NONE));
+    QCOMPARE(online->boxes.information, information);
+    QCOMPARE(online->boxes.warnings, warnings);
+    QCOMPARE(online->server.Sent(), sent);
+    QCOMPARE(online->boxes.dialog_runs, login_dialogs);
+    QVERIFY(!area.logged_in);
+    QCOMPARE(area.player_id, 0);
+    QCOMPARE(area.game_state, int(GAME_NONE));
 }
 
 void TestDispatcher::accepted_login_data()
@@ -185,16 +171,18 @@ void TestDispatcher::accepted_login()
 {
     QFETCH(QString, message);
     QFETCH(QStringList, lines);
-    area->Handle_server_message(message);
-    QVERIFY(area->logged_in);
-    QCOMPARE(area->player_id, 42);
-    QCOMPARE(area->player_name, QStringLiteral("Ann"));
-    QCOMPARE(area->player_rating, 1500);
-    QCOMPARE(area->previous_rating, 1500);
-    QVERIFY(area->credentials_valid);
+    RenderArea& area = *online->area;
+    area.Handle_server_message(message);
+    QVERIFY(area.logged_in);
+    QCOMPARE(area.player_id, 42);
+    QCOMPARE(area.player_name, QStringLiteral("Ann"));
+    QCOMPARE(area.player_rating, 1500);
+    QCOMPARE(area.previous_rating, 1500);
+    QVERIFY(area.credentials_valid);
     QCOMPARE(Console_lines(), lines);
-    QCOMPARE(server->Sent(), (QStringList{"players::", "sought_games::ALL", "active_games::ALL"}));
-    QVERIFY(boxes.warnings.isEmpty() && boxes.information.isEmpty());
+    QCOMPARE(online->server.Sent(),
+             (QStringList{"players::", "sought_games::ALL", "active_games::ALL"}));
+    QVERIFY(online->boxes.warnings.isEmpty() && online->boxes.information.isEmpty());
 }
 
 void TestDispatcher::accepted_login_names_the_window()
@@ -240,12 +228,13 @@ void TestDispatcher::a_registration_refusal_counts_only_for_a_registration_sent(
     QFETCH(QStringList, warnings);
     QFETCH(int, login_dialogs);
     QFETCH(int, diagnostics);
+    RenderArea& area = *online->area;
     for (int i = 0; i < registrations; ++i) {
-        boxes.answers << lobby_fixture::Type_and_accept("ann@example.org", "pw", "Ann");
-        area->Login_or_register();
+        online->boxes.answers << lobby_fixture::Type_and_accept("ann@example.org", "pw", "Ann");
+        area.Login_or_register();
     }
-    QCOMPARE(server->Sent().size(), qsizetype(registrations));
-    boxes.dialog_runs = 0;
+    QCOMPARE(online->server.Sent().size(), qsizetype(registrations));
+    online->boxes.dialog_runs = 0;
     // A game at this screen while not logged in: the dialog the refusal opens again
     // ends it first; nothing else may.
     QVERIFY(Start_game());
@@ -254,12 +243,12 @@ void TestDispatcher::a_registration_refusal_counts_only_for_a_registration_sent(
         QTest::ignoreMessage(QtWarningMsg,
                              QRegularExpression("^Ignored a registration answer to no registration"));
     for (const QString& message : messages)
-        area->Handle_server_message(message);
-    QCOMPARE(boxes.warnings, warnings);
-    QCOMPARE(boxes.dialog_runs, login_dialogs);
-    QCOMPARE(area->game_state, login_dialogs > 0 ? int(GAME_FINISHED) : int(GAME_PLAYING));
+        area.Handle_server_message(message);
+    QCOMPARE(online->boxes.warnings, warnings);
+    QCOMPARE(online->boxes.dialog_runs, login_dialogs);
+    QCOMPARE(area.game_state, login_dialogs > 0 ? int(GAME_FINISHED) : int(GAME_PLAYING));
     QCOMPARE(Console_lines().filter(QStringLiteral("Registration failed")).size(), login_dialogs);
-    QVERIFY(!area->logged_in);
+    QVERIFY(!area.logged_in);
 }
 
 void TestDispatcher::game_over_adjusts_the_rating_data()
@@ -279,24 +268,25 @@ void TestDispatcher::game_over_adjusts_the_rating()
     QFETCH(QString, message);
     QFETCH(int, rating);
     QFETCH(QString, line);
+    RenderArea& area = *online->area;
     QVERIFY(Start_game());
-    area->game_id = 57;
-    area->Player_pass();
-    area->Player_pass();
-    const int state = area->game_state;
-    area->player_rating = 1500;
-    area->previous_rating = 1400;
-    console->clear();
+    area.game_id = 57;
+    area.Player_pass();
+    area.Player_pass();
+    const int state = area.game_state;
+    area.player_rating = 1500;
+    area.previous_rating = 1400;
+    online->console.clear();
 
-    area->Handle_server_message(message);
-    QCOMPARE(area->player_rating, rating);
-    QCOMPARE(area->game_state, state);
+    area.Handle_server_message(message);
+    QCOMPARE(area.player_rating, rating);
+    QCOMPARE(area.game_state, state);
     if (line.isEmpty()) {
-        QCOMPARE(area->previous_rating, 1400);
+        QCOMPARE(area.previous_rating, 1400);
         QVERIFY(Console_lines().isEmpty());
     } else {
-        QCOMPARE(area->previous_rating, 1500);
-        QVERIFY(console->toPlainText().contains(QStringLiteral("=> Scoring game")));
+        QCOMPARE(area.previous_rating, 1500);
+        QVERIFY(online->console.toPlainText().contains(QStringLiteral("=> Scoring game")));
         QCOMPARE(Console_lines().last(), line);
     }
 }
@@ -314,14 +304,15 @@ void TestDispatcher::list_starts_empty_their_table()
 {
     QFETCH(QString, message);
     QFETCH(int, emptied);
+    RenderArea& area = *online->area;
     QStandardItemModel models[3];
-    area->sought_games_model = &models[0];
-    area->active_games_model = &models[1];
-    area->players_model = &models[2];
-    QHash<int, QString>* texts[3] = {&area->sought_game_texts, &area->active_game_texts,
-                                     &area->player_texts};
-    Lobby_rows* rows[3] = {&area->sought_game_rows, &area->active_game_rows,
-                                &area->player_rows};
+    area.sought_games_model = &models[0];
+    area.active_games_model = &models[1];
+    area.players_model = &models[2];
+    QHash<int, QString>* texts[3] = {&area.sought_game_texts,
+                                     &area.active_game_texts, &area.player_texts};
+    Lobby_rows* rows[3] = {&area.sought_game_rows, &area.active_game_rows,
+                                &area.player_rows};
     for (int table = 0; table < 3; ++table) {
         models[table].setHorizontalHeaderLabels({QStringLiteral("Name")});
         models[table].appendRow(new QStandardItem(QStringLiteral("row")));
@@ -329,7 +320,7 @@ void TestDispatcher::list_starts_empty_their_table()
         rows[table]->Append(7);
     }
 
-    area->Handle_server_message(message);
+    area.Handle_server_message(message);
     for (int table = 0; table < 3; ++table) {
         const bool empty = table == emptied;
         QCOMPARE(models[table].rowCount(), empty ? 0 : 1);
@@ -337,9 +328,9 @@ void TestDispatcher::list_starts_empty_their_table()
         QCOMPARE(rows[table]->isEmpty(), empty);
         QCOMPARE(models[table].columnCount(), 1);  // the header labels stay
     }
-    area->sought_games_model = nullptr;
-    area->active_games_model = nullptr;
-    area->players_model = nullptr;
+    area.sought_games_model = nullptr;
+    area.active_games_model = nullptr;
+    area.players_model = nullptr;
 }
 
 void TestDispatcher::departing_opponent_data()
@@ -368,19 +359,20 @@ void TestDispatcher::departing_opponent()
     QFETCH(QString, departing_text);
     QFETCH(bool, observing);
     QFETCH(bool, ends);
+    RenderArea& area = *online->area;
     QVERIFY(Start_game());
     if (observing)
-        area->game_state = GAME_OBSERVING;
-    const int state = area->game_state;
-    area->player_id = 42;
-    area->active_game_texts.insert(area->game_id, game);
+        area.game_state = GAME_OBSERVING;
+    const int state = area.game_state;
+    area.player_id = 42;
+    area.active_game_texts.insert(area.game_id, game);
     if (!departing_text.isEmpty())
-        area->player_texts.insert(7, departing_text);
+        area.player_texts.insert(7, departing_text);
 
-    area->Handle_server_message(QStringLiteral("player_remove::7"));
-    QCOMPARE(area->game_state, ends ? int(GAME_FINISHED) : state);
+    area.Handle_server_message(QStringLiteral("player_remove::7"));
+    QCOMPARE(area.game_state, ends ? int(GAME_FINISHED) : state);
     // The score is counted when the game ends this way.
-    QCOMPARE(area->winners[0] || area->winners[1] || area->tied, ends);
+    QCOMPARE(area.winners[0] || area.winners[1] || area.tied, ends);
 }
 
 void TestDispatcher::game_aborted_data()
@@ -396,14 +388,15 @@ void TestDispatcher::game_aborted()
 {
     QFETCH(int, state);
     QFETCH(int, state_after);
+    RenderArea& area = *online->area;
     if (state != GAME_NONE) {
         QVERIFY(Start_game());
-        area->game_state = state;
+        area.game_state = state;
     }
-    area->game_id = 57;
-    console->clear();
-    area->Handle_server_message(QStringLiteral("game_aborted::57"));
-    QCOMPARE(area->game_state, state_after);
+    area.game_id = 57;
+    online->console.clear();
+    area.Handle_server_message(QStringLiteral("game_aborted::57"));
+    QCOMPARE(area.game_state, state_after);
     QCOMPARE(Console_lines(), QStringList{"Game aborted on first move"});
 }
 
@@ -427,19 +420,17 @@ void TestDispatcher::game_descriptions_begin_games()
     QFETCH(int, state);
     QFETCH(int, local_seat);
     QFETCH(QString, line);
-    auto* board = new BoardPiecesSpec(*area->boards[0]);
-    board->name = QStringLiteral("Hex small");
-    board->tiles_count = 200;
-    board->tiling_size = 3;
-    area->boards << board;
-    area->logged_in = true;
-    area->player_name = QStringLiteral("Ann");
+    RenderArea& area = *online->area;
+    lobby_fixture::Add_small_board(area);
+    area.logged_in = true;
+    area.player_name = QStringLiteral("Ann");
 
-    area->Handle_server_message(message);
-    QCOMPARE(area->game_state, state);
-    QCOMPARE(area->local_seat, local_seat);
-    QVERIFY(!area->tiles.isEmpty());
-    QVERIFY2(console->toPlainText().contains(line), qPrintable(console->toPlainText()));
+    area.Handle_server_message(message);
+    QCOMPARE(area.game_state, state);
+    QCOMPARE(area.local_seat, local_seat);
+    QVERIFY(!area.tiles.isEmpty());
+    QVERIFY2(online->console.toPlainText().contains(line),
+             qPrintable(online->console.toPlainText()));
 }
 
 void TestDispatcher::bad_messages_change_nothing_data()
@@ -476,21 +467,22 @@ void TestDispatcher::bad_messages_change_nothing_data()
 void TestDispatcher::bad_messages_change_nothing()
 {
     QFETCH(QString, message);
+    RenderArea& area = *online->area;
     QVERIFY(Start_game());
-    area->Game_make_next_move(New_move_without_piece(0, MOVE_PASS), true, false);
-    const QList<int> position = game_fixture::Position(*area);
-    const int to_move = area->player_to_move;
-    const QString description = area->game_description;
+    area.Game_make_next_move(New_move_without_piece(0, MOVE_PASS), true, false);
+    const QList<int> position = game_fixture::Position(area);
+    const int to_move = area.player_to_move;
+    const QString description = area.game_description;
 
-    area->Handle_server_message(message);
-    QCOMPARE(game_fixture::Position(*area), position);
-    QCOMPARE(area->game_state, int(GAME_PLAYING));
-    QCOMPARE(area->player_to_move, to_move);
-    QCOMPARE(area->moves.size(), qsizetype(1));
-    QCOMPARE(area->game_description, description);
-    QVERIFY(!area->logged_in);
-    QVERIFY(area->connected);
-    QVERIFY(boxes.information.isEmpty() && boxes.warnings.isEmpty());
+    area.Handle_server_message(message);
+    QCOMPARE(game_fixture::Position(area), position);
+    QCOMPARE(area.game_state, int(GAME_PLAYING));
+    QCOMPARE(area.player_to_move, to_move);
+    QCOMPARE(area.moves.size(), qsizetype(1));
+    QCOMPARE(area.game_description, description);
+    QVERIFY(!area.logged_in);
+    QVERIFY(area.connected);
+    QVERIFY(online->boxes.information.isEmpty() && online->boxes.warnings.isEmpty());
 }
 
 QUORBEL_TEST_MAIN(TestDispatcher)

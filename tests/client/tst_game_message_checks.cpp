@@ -25,15 +25,7 @@ const QString observed_game =
     QStringLiteral("game_begin_observe::57,0,300,Hex,0,1600,2,Cyd,1500,Dan,1500");
 
 struct Ann_online : lobby_fixture::Online_widget {
-    Ann_online()
-    {
-        // A small board in the server's numbering 0, so that a game grows at once.
-        auto* board = new BoardPiecesSpec(*area->boards[0]);
-        board->name = QStringLiteral("Hex small");
-        board->tiles_count = 200;
-        board->tiling_size = 3;
-        area->boards << board;
-    }
+    Ann_online() { lobby_fixture::Add_small_board(*area); }
     bool Log_in()
     {
         if (!Connect())
