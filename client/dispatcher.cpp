@@ -11,6 +11,7 @@
 #include "frontend/login_register_dialog.h"
 #include "frontend/mainwindow.h"
 #include "frontend/server_text.h"
+#include "protocol/lobby_text.h"
 #include "protocol/message.h"
 #include "protocol/number.h"
 
@@ -155,13 +156,10 @@ void Begin_active_games(RenderArea& area, const Received&)
 template <typename Apply>
 void For_each_entry(const QString& body, Apply apply)
 {
-    if (body.isEmpty())
-        return;
-    for (const QString& entry : body.split(QLatin1Char(':'), Qt::KeepEmptyParts)) {
-        const QStringList parts = entry.split(QLatin1Char('='), Qt::KeepEmptyParts);
-        if (parts.size() < 2)
-            continue;
-        apply(protocol::Number(parts[0]), parts[1]);
+    for (const QString& text : protocol::List_entries(body)) {
+        const protocol::Entry entry = protocol::Split_entry(text);
+        if (entry.valid)
+            apply(protocol::Number(entry.number), entry.text);
     }
 }
 
@@ -169,9 +167,9 @@ void Players_list(RenderArea& area, const Received& message)
 {
     For_each_entry(message.arguments, [&area](int key, const QString& text) {
         const QStringList fields = protocol::Fields(text);
-        if (fields.size() < 2)
+        if (fields.size() <= protocol::player_text::id)
             return;
-        area.Add_remove_player(true, key, protocol::Number(fields[1]), text);
+        area.Add_remove_player(true, key, protocol::Number(fields[protocol::player_text::id]), text);
     });
 }
 
@@ -191,23 +189,26 @@ void Active_games_list(RenderArea& area, const Received& message)
 
 void Player_added(RenderArea& area, const Received& message)
 {
-    if (message.fields.size() < 2)
+    if (message.fields.size() <= protocol::player_text::id)
         return;
-    area.Add_remove_player(true, protocol::Number(message.fields[0]),
-                           protocol::Number(message.fields[1]), message.arguments);
+    area.Add_remove_player(true, protocol::Number(message.fields[protocol::player_text::key]),
+                           protocol::Number(message.fields[protocol::player_text::id]),
+                           message.arguments);
 }
 
-// The ids of the players seated in a game text (fields 6, 9 and, in a text of a
-// third player, 12); a field the text does not hold gives no id.
+// The ids of the players seated in a game text, in seat order: the first and second
+// player's when the text holds their id field, the third's only in a text that lists
+// the third player whole.
 QList<int> Seated_player_ids(const QStringList& game)
 {
+    using namespace protocol::game_text;
     QList<int> ids;
-    if (game.size() > 6)
-        ids << protocol::Number(game[6]);
-    if (game.size() > 9)
-        ids << protocol::Number(game[9]);
-    if (game.size() > 14)
-        ids << protocol::Number(game[12]);
+    if (game.size() > Player_id(0))
+        ids << protocol::Number(game[Player_id(0)]);
+    if (game.size() > Player_id(1))
+        ids << protocol::Number(game[Player_id(1)]);
+    if (game.size() >= Field_count(3))
+        ids << protocol::Number(game[Player_id(2)]);
     return ids;
 }
 
@@ -218,7 +219,9 @@ void Player_removed(RenderArea& area, const Received& message)
     // before the row goes.
     const bool listed = area.player_texts.contains(key);
     const QStringList player = protocol::Fields(area.player_texts.value(key));
-    const int departing_id = player.size() > 1 ? protocol::Number(player[1]) : 0;
+    const int departing_id = player.size() > protocol::player_text::id
+                                 ? protocol::Number(player[protocol::player_text::id])
+                                 : 0;
     area.Add_remove_player(false, key, 0, QString());
 
     if (area.game_state != GAME_PLAYING || !listed || departing_id == area.player_id)
@@ -228,7 +231,8 @@ void Player_removed(RenderArea& area, const Received& message)
     if (!area.active_game_texts.contains(area.game_id))
         return;
     const QStringList game = protocol::Fields(area.active_game_texts.value(area.game_id));
-    if (game.size() <= 4 || protocol::Number(game[4]) != 2 || area.player_count != 2)
+    if (game.size() <= protocol::game_text::players
+        || protocol::Number(game[protocol::game_text::players]) != 2 || area.player_count != 2)
         return;
     const QList<int> seated = Seated_player_ids(game);
     if (!seated.contains(area.player_id) || !seated.contains(departing_id))
@@ -246,20 +250,21 @@ void Player_removed(RenderArea& area, const Received& message)
     area.Set_enabled_game_play_buttons();
 }
 
+void Game_added(RenderArea& area, const Received& message, bool sought)
+{
+    const protocol::Entry entry = protocol::Split_entry(message.arguments);
+    if (entry.valid)
+        area.Add_remove_game(true, sought, protocol::Number(entry.number), entry.text);
+}
+
 void Sought_game_added(RenderArea& area, const Received& message)
 {
-    const QStringList parts = message.arguments.split(QLatin1Char('='), Qt::KeepEmptyParts);
-    if (parts.size() < 2)
-        return;
-    area.Add_remove_game(true, true, protocol::Number(parts[0]), parts[1]);
+    Game_added(area, message, true);
 }
 
 void Active_game_added(RenderArea& area, const Received& message)
 {
-    const QStringList parts = message.arguments.split(QLatin1Char('='), Qt::KeepEmptyParts);
-    if (parts.size() < 2)
-        return;
-    area.Add_remove_game(true, false, protocol::Number(parts[0]), parts[1]);
+    Game_added(area, message, false);
 }
 
 void Sought_game_removed(RenderArea& area, const Received& message)

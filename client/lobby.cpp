@@ -12,6 +12,7 @@
 #include "frontend/renderarea.h"
 
 #include "frontend/server_text.h"
+#include "protocol/lobby_text.h"
 #include "protocol/number.h"
 
 #include <QIcon>
@@ -27,11 +28,13 @@ const QString join_text = QStringLiteral("JOIN GAME");
 const QString waiting_text = QStringLiteral("WAITING FOR PLAYER");
 const QString no_seat_text = QStringLiteral("--");
 
-// Fields of a game text that fill the fixed columns; the first, second and third
-// player's name, rating pairs start at fields 7, 10 and 13.
-constexpr int first_player_field = 6;
-constexpr int fields_per_player = 3;
+namespace game_field = protocol::game_text;
+
+// The columns of the first, second and third player; the first replaces the
+// creator's id.
 constexpr int first_player_column = 5;
+// Fields from here on each show in the column of their own number.
+constexpr int first_extra_field = game_field::Field_count(game_field::most_players);
 
 // One cell of a lobby table. The tables show what the server lists: a user edits
 // nothing in them.
@@ -106,56 +109,59 @@ QList<QStandardItem*> Game_cells(const RenderArea& area, bool sought, int id,
     QString name;
     for (int f = 0; f < fields.size() && f < RenderArea::max_lobby_columns; ++f) {
         const QString& field = fields[f];
-        if (f == 0) {
+        if (f == game_field::time_limit) {
             Put_cell(&cells, 0, New_cell(QString::number(protocol::Number(field) / 60)
                                              + QStringLiteral(" minutes"), cell_id));
-        } else if (f == 2) {
+        } else if (f == game_field::board) {
             // A board the boards file does not hold shows as unknown; no shape word.
             const BoardPiecesSpec* board = area.Listed_board(qint64(protocol::Number(field)) + 1);
             Put_cell(&cells, 1, New_cell(board ? Shape_word(board->name) : QString(), cell_id));
             Put_cell(&cells, 2, New_cell(board ? board->name : RenderArea::tr("Unknown board"),
                                          cell_id));
-        } else if (f >= 3 && f <= 5) {
+        } else if (f >= game_field::minimum_rank && f <= game_field::creator) {
+            // The minimum rank, players and creator columns have the fields' numbers.
             Put_cell(&cells, f, New_cell(Shown_server_text(field), cell_id));
-            if (f == 4)
+            if (f == game_field::players)
                 players = protocol::Number(field);
-            else if (f == 5)
+            else if (f == game_field::creator)
                 creator = protocol::Number(field);
-        } else if (f > first_player_field && f < first_player_field + 3 * fields_per_player) {
-            const int place = (f - first_player_field) % fields_per_player;
-            const int seat = (f - first_player_field) / fields_per_player;
-            if (place == 1)
+        } else if (f >= game_field::fixed_fields && f < first_extra_field) {
+            const int player = (f - game_field::fixed_fields) / game_field::fields_per_player;
+            if (f == game_field::Player_name(player))
                 name = field;
-            else if (place == 2)
-                Put_cell(&cells, first_player_column + seat,
+            else if (f == game_field::Player_rating(player))
+                Put_cell(&cells, first_player_column + player,
                          New_cell(Shown_server_text(name) + QStringLiteral(" (")
                                       + Shown_server_text(field) + QLatin1Char(')'),
                                   cell_id));
-        } else if (f >= first_player_field + 3 * fields_per_player) {
+        } else if (f >= first_extra_field) {
             Put_cell(&cells, f, New_cell(Shown_server_text(field), cell_id));
         }
     }
 
-    // The seats still free offer joining, except in the player's own game.
+    // The seats still free offer joining, except in the player's own game: the
+    // second player's seat while the text lists no second player, the third's while
+    // it lists no third (the count is raised by two past a missing second player).
     const QString join = creator == area.player_id ? waiting_text : join_text;
     int n = int(fields.size());
-    if (n < 10) {
+    if (n <= game_field::Player_id(1)) {
         QStandardItem* cell = New_join_cell(join, id, 1);
         cell->setIcon(area.Icon(QStringLiteral(":/images/quorbel.png")));
         Put_cell(&cells, 6, cell);
         n += 2;
     }
-    if (n <= 12)
+    if (n <= game_field::Player_id(2))
         Put_cell(&cells, 7, New_join_cell(players > 2 ? join : no_seat_text, id, 2));
     return cells;
 }
 
-// The cells of a player text's row: fields 0 and 1 are the key and the id, the
-// cells follow.
+// The cells of a player text's row: the fields after the key and the id.
 QList<QStandardItem*> Player_cells(const QStringList& fields, int id)
 {
+    using protocol::player_text::first_cell;
     QList<QStandardItem*> cells;
-    for (int f = 2; f < fields.size() && f - 2 < RenderArea::max_lobby_columns; ++f)
+    for (int f = first_cell; f < fields.size() && f - first_cell < RenderArea::max_lobby_columns;
+         ++f)
         cells << New_cell(Shown_server_text(fields[f]), id);
     return cells;
 }
@@ -250,7 +256,7 @@ void RenderArea::Add_remove_player(bool add, int key, int id, const QString& tex
     // A text without a cell would be a row record without a row, and removals by it
     // would take other players' rows.
     const QStringList fields = text.split(QLatin1Char(','));
-    if (fields.size() < 3)
+    if (fields.size() <= protocol::player_text::first_cell)
         return;
     if (players_model)
         Follow_lobby_sorting(players_model);

@@ -1,5 +1,6 @@
-// The move string: how a move travels between the clients of an online game, as
-// "player_move::<game id>=<move>".
+// The move string of the board widget: its moves as the protocol writes them
+// (protocol/move_text.h), and a received move text read into a move of this
+// document, whose numbers must all name something here.
 //
 // Assumption to keep in mind: the seat is the game's own seat number, the same on
 // every client, and the piece and tile numbers are ids that every client's growth
@@ -8,78 +9,46 @@
 #include "engine/tiling_sequence.h"
 #include "frontend/renderarea.h"
 #include "client/server_number.h"
-#include "protocol/message.h"
+#include "protocol/move_text.h"
 
 QString RenderArea::Get_player_move_as_string(const PlayerMove* move) const
 {
-    QString text = QStringLiteral("player_move::%1=").arg(game_id);
-    switch (move->Kind()) {
-    case MOVE_PASS:
-        return text + QStringLiteral("pass,%1,").arg(move->seat);
-    case MOVE_PASS_ALL:
-        return text + QStringLiteral("pass_all,%1,").arg(move->seat);
-    case MOVE_RESIGN:
-        return text + QStringLiteral("resign,%1,").arg(move->seat);
-    case MOVE_PIECE:
-        break;
-    }
-    // The piece move is the one without a comma at its end.
-    return text + QStringLiteral("piece,%1,%2,%3,%4,%5")
-                      .arg(move->seat)
-                      .arg(move->piece)
-                      .arg(move->tile)
-                      .arg(move->rotation)
-                      .arg(move->board_tile);
+    return protocol::Move_message(game_id, {move->Kind(), move->seat, move->piece, move->tile,
+                                            move->rotation, move->board_tile});
 }
 
 PlayerMove* RenderArea::Get_player_move_from_string(const QString& text) const
 {
-    // The game id before "=" is not compared: the move applies to the game shown.
-    const QStringList parts = text.split(QLatin1Char('='), Qt::KeepEmptyParts);
-    if (parts.size() < 2)
-        return nullptr;
-    const QStringList fields = protocol::Fields(parts[1]);
-    const QString& word = fields[0];
-
-    auto* move = new PlayerMove;
-    move->pass = word == QLatin1String("pass");
-    move->pass_all = word == QLatin1String("pass_all");
-    move->resign = word == QLatin1String("resign");
-    const bool piece_move = word == QLatin1String("piece");
-    const bool without_piece = move->pass || move->pass_all || move->resign;
-    if ((!piece_move && !without_piece) || fields.size() < (piece_move ? 6 : 2)) {
-        delete move;
-        return nullptr;
-    }
-    // A number too large for the client gives no move; the range of each is checked
+    // The game id before "=" is not compared: the move applies to the game shown. A
+    // number too large for the client gives no move; the range of each is checked
     // below.
-    int numbers[5] = {0, -1, -1, -1, -1};
-    for (int i = 0; i < (piece_move ? 5 : 1); ++i) {
-        if (!Server_number(fields[1 + i], &numbers[i])) {
-            delete move;
-            return nullptr;
-        }
-    }
-    move->seat = numbers[0];
-    move->piece = numbers[1];
-    move->tile = numbers[2];
-    move->rotation = numbers[3];
-    move->board_tile = numbers[4];
+    const protocol::Decoded_move decoded = protocol::Decode_move(text, Server_number);
+    if (decoded.reading != protocol::Move_reading::Move)
+        return nullptr;
+    const protocol::Move& read = decoded.move;
 
     // Every number indexes an array of this client: a negative one names nothing
     // either.
-    bool exists = move->seat >= 0 && move->seat < player_count && move->seat < 3;
-    if (exists && piece_move) {
-        const TilingSequence* piece = move->piece >= 0 && move->piece < pieces.size()
-                                          ? pieces[move->piece]
+    bool exists = read.seat >= 0 && read.seat < player_count && read.seat < 3;
+    if (exists && read.kind == MOVE_PIECE) {
+        const TilingSequence* piece = read.piece >= 0 && read.piece < pieces.size()
+                                          ? pieces[read.piece]
                                           : nullptr;
-        exists = piece && move->tile >= 0 && move->tile < piece->tiles.size()
-                 && move->rotation >= 0 && move->rotation < piece->sides
-                 && move->board_tile >= 0 && move->board_tile < tiles.size();
+        exists = piece && read.tile >= 0 && read.tile < piece->tiles.size()
+                 && read.rotation >= 0 && read.rotation < piece->sides
+                 && read.board_tile >= 0 && read.board_tile < tiles.size();
     }
-    if (!exists) {
-        delete move;
+    if (!exists)
         return nullptr;
-    }
+
+    auto* move = new PlayerMove;
+    move->seat = read.seat;
+    move->piece = read.piece;
+    move->tile = read.tile;
+    move->rotation = read.rotation;
+    move->board_tile = read.board_tile;
+    move->pass = read.kind == MOVE_PASS;
+    move->pass_all = read.kind == MOVE_PASS_ALL;
+    move->resign = read.kind == MOVE_RESIGN;
     return move;
 }

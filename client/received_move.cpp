@@ -12,7 +12,7 @@
 #include "engine/player_move.h"
 #include "engine/tile.h"
 #include "engine/tiling_sequence.h"
-#include "protocol/message.h"
+#include "protocol/move_text.h"
 #include "protocol/number.h"
 
 QString RenderArea::Received_move_refusal(const PlayerMove& move)
@@ -64,16 +64,11 @@ QString RenderArea::Received_move_refusal(const PlayerMove& move)
 
 namespace {
 
-// Whether the text is a piece move whose seat field names `seat`, whatever its other
-// numbers name.
-bool Is_piece_move_of_seat(const QString& text, int seat)
+// The protocol's reading of a number field: text that is no int reads as 0.
+bool Read_as_protocol_number(const QString& field, int* value)
 {
-    const QStringList parts = text.split(QLatin1Char('='), Qt::KeepEmptyParts);
-    if (parts.size() < 2)
-        return false;
-    const QStringList fields = protocol::Fields(parts[1]);
-    return fields.size() >= 6 && fields[0] == QLatin1String("piece")
-           && protocol::Number(fields[1]) == seat;
+    *value = protocol::Number(field);
+    return true;
 }
 
 }  // namespace
@@ -87,15 +82,22 @@ void RenderArea::Take_turn_without_move()
 
 void RenderArea::Handle_received_move(const QString& text)
 {
+    // Taken apart before the document's checks, to know whose turn the text names
+    // whatever its numbers name.
+    const protocol::Decoded_move fields = protocol::Decode_move(text, Read_as_protocol_number);
     // A move of another game (one observed before this one was begun, say) is no
     // move of ours, and takes no turn here.
-    if (!Names_current_game(text.section(QLatin1Char('='), 0, 0))) {
+    if (!Names_current_game(fields.game_id)) {
         qWarning("Ignored a move of another game; the game shown is %d: %s", game_id,
                  qPrintable(text));
         return;
     }
     const bool in_game = game_state == GAME_PLAYING || game_state == GAME_OBSERVING;
-    const bool turn_of_mover = in_game && Is_piece_move_of_seat(text, player_to_move);
+    // A piece move of the seat to move ends that seat's turn even when it cannot be
+    // played here.
+    const bool turn_of_mover = in_game && fields.reading == protocol::Move_reading::Move
+                               && fields.move.kind == MOVE_PIECE
+                               && fields.move.seat == player_to_move;
     PlayerMove* move = Get_player_move_from_string(text);
     const QString refusal = !move ? QStringLiteral("it names no move of this game")
                                   : Received_move_refusal(*move);

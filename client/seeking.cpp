@@ -14,11 +14,13 @@
 #include "client/server_number.h"
 #include "frontend/seek_dialog.h"
 #include "frontend/server_text.h"
+#include "protocol/game_description.h"
+#include "protocol/seek_string.h"
 
 namespace {
 
-// Fields before the per-seat name and rating pairs; field 6 is the player count.
-constexpr int description_fixed_fields = 7;
+namespace field = protocol::description;
+
 // A seat's used time is held as a time of day, which stops short of 24 hours, and a
 // clock runs out one second past the limit: the longest limit whose time-out the
 // clock can still reach. A limit of an hour or more is played with an empty clock
@@ -48,12 +50,9 @@ void RenderArea::Seek_game()
 
     // The server numbers the boards file's boards from 0; boards[0] is the working copy.
     const int board_number = logged_in ? position - 1 : position;
-    const QString seek_string = QStringList{QString::number(minutes * 60),
-                                            seek_dialog->tile_shape_combobox->currentText(),
-                                            QString::number(board_number),
-                                            seek_dialog->players_minimum_rank_edit->text(),
-                                            QString::number(players)}
-                                    .join(QLatin1Char(','));
+    const QString seek_string = protocol::Encode_seek(
+        minutes * 60, seek_dialog->tile_shape_combobox->currentText(), board_number,
+        seek_dialog->players_minimum_rank_edit->text(), players);
 
     if (logged_in) {
         // The game begins when the server sends "game_begin".
@@ -77,11 +76,11 @@ void RenderArea::Seek_game()
 bool RenderArea::Play_sought_game(const QString& description, bool observed)
 {
     const QStringList fields = description.split(QLatin1Char(','), Qt::KeepEmptyParts);
-    if (fields.size() < description_fixed_fields)
+    if (fields.size() < field::fixed_fields)
         return false;
 
     const QString game_info = QStringLiteral("game_info_message");
-    const QString refused = QStringLiteral("Game ") + Shown_server_text(fields[0])
+    const QString refused = QStringLiteral("Game ") + Shown_server_text(fields[field::game_id])
                             + QStringLiteral(" not started: ");
     // A reason quotes a number of the description, which may be of any length.
     const auto refuse = [this, &game_info, &refused](const QString& reason) {
@@ -92,36 +91,36 @@ bool RenderArea::Play_sought_game(const QString& description, bool observed)
     // Every number is checked before it is used in any arithmetic. The per-seat
     // arrays have three elements.
     int players = 0;
-    if (!Server_number_in_range(fields[6], 2, 3, &players))
-        return refuse(QStringLiteral("player count ") + Server_number_text(fields[6])
+    if (!Server_number_in_range(fields[field::players], 2, 3, &players))
+        return refuse(QStringLiteral("player count ") + Server_number_text(fields[field::players])
                       + QStringLiteral("; a game has 2 or 3 players."));
-    if (fields.size() < description_fixed_fields + 2 * players)
+    if (fields.size() < field::Field_count(players))
         return false;
     int id = 0;
-    if (!Server_number_in_range(fields[0], 1, std::numeric_limits<int>::max(), &id))
+    if (!Server_number_in_range(fields[field::game_id], 1, std::numeric_limits<int>::max(), &id))
         return refuse(QStringLiteral("the game id is not a number above 0."));
     int first_seat = 0;
-    if (!Server_number_in_range(fields[1], 0, players - 1, &first_seat))
-        return refuse(QStringLiteral("first seat ") + Server_number_text(fields[1])
+    if (!Server_number_in_range(fields[field::first_seat], 0, players - 1, &first_seat))
+        return refuse(QStringLiteral("first seat ") + Server_number_text(fields[field::first_seat])
                       + QStringLiteral(" is no seat of the game."));
     int time_limit = 0;
-    if (!Server_number_in_range(fields[2], 1, max_time_limit_seconds, &time_limit))
-        return refuse(QStringLiteral("time limit ") + Server_number_text(fields[2])
+    if (!Server_number_in_range(fields[field::time_limit], 1, max_time_limit_seconds, &time_limit))
+        return refuse(QStringLiteral("time limit ") + Server_number_text(fields[field::time_limit])
                       + QStringLiteral(" is not between 1 and %1 seconds.")
                             .arg(max_time_limit_seconds));
     // Client and server use the same boards file; a number outside it names nothing.
     int board_number = 0;
     const int file_boards = int(boards.size()) - 1;
-    if (!Server_number_in_range(fields[4], 0, file_boards - 1, &board_number))
-        return refuse(QStringLiteral("board number ") + Server_number_text(fields[4])
+    if (!Server_number_in_range(fields[field::board], 0, file_boards - 1, &board_number))
+        return refuse(QStringLiteral("board number ") + Server_number_text(fields[field::board])
                       + QStringLiteral(" names no board of the boards file."));
     int ratings[3] = {0, 0, 0};
     int seat_of_player = -1;
     for (int seat = 0; seat < players; ++seat) {
-        if (!Server_number(fields[8 + 2 * seat], &ratings[seat]))
-            return refuse(QStringLiteral("rating ") + Server_number_text(fields[8 + 2 * seat])
+        if (!Server_number(fields[field::Rating(seat)], &ratings[seat]))
+            return refuse(QStringLiteral("rating ") + Server_number_text(fields[field::Rating(seat)])
                           + QStringLiteral(" is out of range."));
-        if (fields[7 + 2 * seat] == player_name)
+        if (fields[field::Name(seat)] == player_name)
             seat_of_player = seat;  // the last matching seat wins
     }
     // A game to be played must give the player a seat: without one nobody here
@@ -148,7 +147,7 @@ bool RenderArea::Play_sought_game(const QString& description, bool observed)
     // An observer holds no seat, even when its name is one of the game's.
     local_seat = observed ? -1 : seat_of_player;
     for (int seat = 0; seat < player_count; ++seat) {
-        player_names[seat] = fields[7 + 2 * seat];
+        player_names[seat] = fields[field::Name(seat)];
         player_ratings[seat] = ratings[seat];
     }
 

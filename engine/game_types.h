@@ -2,6 +2,8 @@
 // saved games and server messages, so they must never be renumbered.
 #pragma once
 
+#include "protocol/codes.h"
+
 enum Game_state {
     GAME_NONE = 0,
     GAME_PLAYING = 1,
@@ -32,12 +34,13 @@ enum Triangle_orientation {
     TRIANGLE_DOWN = 1
 };
 
-enum Move_kind {
-    MOVE_PIECE,
-    MOVE_PASS,
-    MOVE_PASS_ALL,
-    MOVE_RESIGN
-};
+// The kind of a move and the login status are codes the server reads too: they
+// are the protocol's own.
+using protocol::Move_kind;
+using protocol::MOVE_PIECE;
+using protocol::MOVE_PASS;
+using protocol::MOVE_PASS_ALL;
+using protocol::MOVE_RESIGN;
 
 enum Chat_target {
     CHAT_TO_PLAYERS = 0,
@@ -45,11 +48,10 @@ enum Chat_target {
     CHAT_TO_ALL = 2
 };
 
-enum Login_status {
-    LOGIN_OLD_VERSION = -1,
-    LOGIN_REFUSED = 0,
-    LOGIN_ACCEPTED = 1
-};
+using protocol::Login_status;
+using protocol::LOGIN_OLD_VERSION;
+using protocol::LOGIN_REFUSED;
+using protocol::LOGIN_ACCEPTED;
 
 // Seat 0..2 indexes arrays; tiles and pieces are owned by seat + 2.
 inline int Owner_code_of_seat(int seat) { return seat + 2; }

@@ -6,13 +6,13 @@
 
 #include <QDeadlineTimer>
 
+#include "protocol/codes.h"
 #include "protocol/message.h"
 #include "protocol/number.h"
 #include "session.h"
 
 namespace {
 
-enum Login_status { login_refused = 0, login_accepted = 1, login_old_version = -1 };
 // The client's own default rating and the seek dialog's default minimum rank, so a
 // newcomer can join a game sought with the defaults.
 constexpr int starting_rating = 1600;
@@ -81,14 +81,14 @@ void Server::Handle_login(Session* session, const protocol::Message& message)
         return;
     }
     if (protocol::Number(fields[0]) < 1) {
-        session->Send(QStringLiteral("login_response::%1").arg(login_old_version));
+        session->Send(QStringLiteral("login_response::%1").arg(protocol::LOGIN_OLD_VERSION));
         return;
     }
     // The password is everything after the e-mail, commas included; text after a
     // second "::" was dropped, so the password read would not be the one sent.
     if (message.dropped_text) {
         qInfo("session %d: login refused: a second message separator", session->key());
-        session->Send(QStringLiteral("login_response::%1").arg(login_refused));
+        session->Send(QStringLiteral("login_response::%1").arg(protocol::LOGIN_REFUSED));
         return;
     }
     const QString email = fields[1];
@@ -154,7 +154,7 @@ void Server::Refuse_later(Session* session, const QString& reason, const QString
     QTimer::singleShot(unhashed_refusal_delay_ms, session, [session, reason, command] {
         session->login_pending = false;
         session->Send(QStringLiteral("message::") + reason);
-        session->Send(QStringLiteral("%1::%2").arg(command).arg(login_refused));
+        session->Send(QStringLiteral("%1::%2").arg(command).arg(protocol::LOGIN_REFUSED));
     });
 }
 
@@ -178,7 +178,7 @@ void Server::Answer_login(Session* session, const QString& email, const QByteArr
         }
         ++s->failed_logins;
         qInfo("session %d: login refused (%d failed)", s->key(), s->failed_logins);
-        s->Send(QStringLiteral("login_response::%1").arg(login_refused));
+        s->Send(QStringLiteral("login_response::%1").arg(protocol::LOGIN_REFUSED));
     };
     if (session->failed_logins >= free_failed_logins)
         QTimer::singleShot(failed_login_delay_ms, session, answer);
@@ -194,7 +194,7 @@ void Server::Handle_register(Session* session, const protocol::Message& message)
     }
     const QStringList fields = protocol::Fields(message.arguments);
     if (!fields.isEmpty() && protocol::Number(fields[0]) < 1) {
-        session->Send(QStringLiteral("register_response::%1").arg(login_old_version));
+        session->Send(QStringLiteral("register_response::%1").arg(protocol::LOGIN_OLD_VERSION));
         return;
     }
     // The client can show only its one text, about the e-mail address; any other
@@ -202,7 +202,7 @@ void Server::Handle_register(Session* session, const protocol::Message& message)
     auto refuse = [session](const QString& reason) {
         qInfo("session %d: registration refused: %s", session->key(), qPrintable(reason));
         session->Send(QStringLiteral("message::Registration refused: ") + reason + QLatin1Char('.'));
-        session->Send(QStringLiteral("register_response::%1").arg(login_refused));
+        session->Send(QStringLiteral("register_response::%1").arg(protocol::LOGIN_REFUSED));
     };
     // Exactly five fields and one "::": a separator inside a name, e-mail or
     // password shows as more.
@@ -233,7 +233,7 @@ void Server::Handle_register(Session* session, const protocol::Message& message)
     if (storage_.Email_taken(email)) {
         // The one reason the client's own text gives.
         qInfo("session %d: registration refused: e-mail already registered", session->key());
-        session->Send(QStringLiteral("register_response::%1").arg(login_refused));
+        session->Send(QStringLiteral("register_response::%1").arg(protocol::LOGIN_REFUSED));
         return;
     }
     if (storage_.Name_taken(name)) {
@@ -266,7 +266,7 @@ void Server::Handle_register(Session* session, const protocol::Message& message)
                 s->Send(QStringLiteral("message::Registration refused: ")
                         + (failed_write ? QStringLiteral("the server could not store the account; please try later.")
                                         : QStringLiteral("the player name is taken.")));
-            s->Send(QStringLiteral("register_response::%1").arg(login_refused));
+            s->Send(QStringLiteral("register_response::%1").arg(protocol::LOGIN_REFUSED));
             return;
         }
         qInfo("session %d: account %d registered", s->key(), id);
@@ -291,7 +291,7 @@ void Server::Complete_login(Session* session, const Account& account, const QStr
     sessions_by_account_.insert(account.id, session);
     qInfo("session %d: account %d logged in", session->key(), account.id);
     // One-pass arg(): a "%1" inside a name must stay text.
-    session->Send(QStringLiteral("%1::%2,%3,%4,%5").arg(command, QString::number(login_accepted),
+    session->Send(QStringLiteral("%1::%2,%3,%4,%5").arg(command, QString::number(protocol::LOGIN_ACCEPTED),
                       QString::number(account.id), account.name, QString::number(account.rating)));
     // The new session itself asks for the whole list next.
     Send_to_logged_in(QStringLiteral("player_add::") + Player_text(session), session);

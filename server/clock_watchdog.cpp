@@ -6,6 +6,7 @@
 #include <climits>
 
 #include "protocol/message.h"
+#include "protocol/move_text.h"
 #include "protocol/number.h"
 #include "session.h"
 
@@ -35,7 +36,8 @@ void Server::Start_turn(Game* game)
 {
     // A player who left a three-player game passes for the rest of it on its turn.
     if (game->seats[game->to_move].departed) {
-        Make_move(game, Move_kind::Pass_all, Move_message(game->id, Move_kind::Pass_all, game->to_move), 0);
+        const protocol::Move pass_all{protocol::MOVE_PASS_ALL, game->to_move};
+        Make_move(game, pass_all.kind, protocol::Move_message(game->id, pass_all), 0);
         return;
     }
     game->turn_clock.start();
@@ -75,8 +77,8 @@ void Server::Watchdog_fired(int game_id)
     if (!game->clock_notice_sent)
         Relay(game, Clock_expired_message(game->seats[seat].name), 0);
     game->clock_notice_sent = true;
-    const Move_kind forced = game->players == 3 ? Move_kind::Pass_all : Move_kind::Resign;
-    Make_move(game, forced, Move_message(game->id, forced, seat), 0);
+    const Move_kind forced = game->players == 3 ? protocol::MOVE_PASS_ALL : protocol::MOVE_RESIGN;
+    Make_move(game, forced, protocol::Move_message(game->id, {forced, seat}), 0);
 }
 
 void Server::Handle_clock_expired(Session* session, const protocol::Message& message)

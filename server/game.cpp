@@ -2,6 +2,8 @@
 // a game to clients.
 #include "game.h"
 
+#include "protocol/game_description.h"
+#include "protocol/lobby_text.h"
 #include "protocol/turn_rule.h"
 
 int Game::Seated_count() const
@@ -24,10 +26,10 @@ bool Game::Apply_move(Move_kind kind)
 {
     Game_seat& mover = seats[to_move];
     switch (kind) {
-    case Move_kind::Pass: mover.passed = true; break;
-    case Move_kind::Pass_all: mover.passed_all = true; break;
-    case Move_kind::Resign: mover.resigned = true; break;
-    case Move_kind::Piece: mover.passed = false; break;
+    case protocol::MOVE_PASS: mover.passed = true; break;
+    case protocol::MOVE_PASS_ALL: mover.passed_all = true; break;
+    case protocol::MOVE_RESIGN: mover.resigned = true; break;
+    case protocol::MOVE_PIECE: mover.passed = false; break;
     }
     QList<protocol::Turn_seat> flags;
     for (const Game_seat& seat : seats)
@@ -43,34 +45,20 @@ bool Game::Apply_move(Move_kind kind)
 
 QString Game::Lobby_text() const
 {
-    QStringList fields{QString::number(time_limit), shape, QString::number(board_index),
-                       QString::number(minimum_rank), QString::number(players),
-                       QString::number(creator_id)};
-    for (const Game_seat& seat : seats) {
-        if (!seat.seated)
-            continue;
-        fields << QString::number(seat.account_id) << seat.name << QString::number(seat.rating);
-    }
-    return fields.join(QLatin1Char(','));
+    protocol::Lobby_game text{time_limit, shape, board_index, minimum_rank, players, creator_id, {}};
+    for (const Game_seat& seat : seats)
+        if (seat.seated)
+            text.seated.append({seat.account_id, seat.name, seat.rating});
+    return protocol::Encode_game_text(text);
 }
 
 QString Game::Description() const
 {
     // Every game begins with seat 0 to move, as every client's document does.
-    QStringList fields{QString::number(id), QStringLiteral("0"), QString::number(time_limit), shape,
-                       QString::number(board_index), QString::number(minimum_rank),
-                       QString::number(players)};
+    protocol::Game_description description{id, 0, time_limit, shape, board_index, minimum_rank, players, {}};
     for (const Game_seat& seat : seats)
-        fields << seat.name << QString::number(seat.rating);
-    return fields.join(QLatin1Char(','));
-}
-
-QString Move_message(int game_id, Move_kind kind, int seat)
-{
-    const char* word = kind == Move_kind::Pass ? "pass"
-                     : kind == Move_kind::Pass_all ? "pass_all"
-                     : "resign";
-    return QStringLiteral("player_move::%1=%2,%3,").arg(game_id).arg(QLatin1String(word)).arg(seat);
+        description.seats.append({seat.name, seat.rating});
+    return protocol::Encode_description(description);
 }
 
 bool Clock_within_grace(qint64 used_ms, double limit_ms, double grace_ms)

@@ -11,7 +11,9 @@
 #include <QStringList>
 #include <QTimer>
 
-enum class Move_kind { Pass, Pass_all, Resign, Piece };
+#include "protocol/codes.h"
+
+using Move_kind = protocol::Move_kind;
 
 struct Game_seat {
     bool seated = false;
@@ -65,6 +67,3 @@ public:
 // of running out (or past it), so that its client may rightly report the expiry:
 // the server's clock charges a seat at least what the seat's own client counts.
 bool Clock_within_grace(qint64 used_ms, double limit_ms, double grace_ms);
-
-// The move text for the kinds without a piece, as every client reads it.
-QString Move_message(int game_id, Move_kind kind, int seat);

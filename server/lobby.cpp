@@ -3,16 +3,15 @@
 // up to date.
 #include "server.h"
 
+#include "protocol/lobby_text.h"
 #include "protocol/message.h"
 #include "session.h"
 
 QString Server::Player_text(const Session* session) const
 {
     const bool available = session->game_id == 0;
-    return QStringList{QString::number(session->key()), QString::number(session->account_id), session->name,
-                       QString::number(session->rating),
-                       available ? QStringLiteral("yes") : QStringLiteral("no")}
-        .join(QLatin1Char(','));
+    return protocol::Encode_player_text(session->key(), session->account_id, session->name, session->rating,
+                                        available);
 }
 
 void Server::Handle_players(Session* session, const protocol::Message&)
@@ -21,10 +20,10 @@ void Server::Handle_players(Session* session, const protocol::Message&)
     for (const auto& entry : sessions_) {
         const Session* other = entry.second;
         if (other->logged_in())
-            entries << QString::number(other->key()) + QLatin1Char('=') + Player_text(other);
+            entries << protocol::List_entry(other->key(), Player_text(other));
     }
     session->Send(QStringLiteral("players_begin::"));
-    session->Send(QStringLiteral("players::") + entries.join(QLatin1Char(':')));
+    session->Send(QStringLiteral("players::") + protocol::List_body(entries));
 }
 
 void Server::Handle_sought_games(Session* session, const protocol::Message&)
@@ -43,11 +42,11 @@ void Server::Send_games_list(Session* session, bool sought)
     for (const auto& entry : games_) {
         const Game& game = *entry.second;
         if (game.active != sought)
-            entries << QString::number(game.id) + QLatin1Char('=') + game.Lobby_text();
+            entries << protocol::List_entry(game.id, game.Lobby_text());
     }
     const QString list = sought ? QStringLiteral("sought_games") : QStringLiteral("active_games");
     session->Send(list + QStringLiteral("_begin::"));
-    session->Send(list + QStringLiteral("::") + entries.join(QLatin1Char(':')));
+    session->Send(list + QStringLiteral("::") + protocol::List_body(entries));
 }
 
 void Server::Push_player_update(Session* session)

@@ -5,7 +5,9 @@
 #include <climits>
 
 #include "protocol/frame.h"
+#include "protocol/lobby_text.h"
 #include "protocol/message.h"
+#include "protocol/move_text.h"
 #include "protocol/number.h"
 #include "session.h"
 
@@ -14,8 +16,6 @@ namespace {
 // The numbers of a piece move are indexes into the clients' boards and catalogues;
 // no board comes near this bound.
 constexpr int max_move_number = 1000000;
-// Fields of a piece move: the kind, the seat and four numbers.
-constexpr int piece_move_fields = 6;
 // A chat line is one line of the console: no one types more, and a longer one
 // only fills the other players' send queues.
 constexpr int max_chat_length = 1000;
@@ -42,19 +42,9 @@ QString Chat_text(const QString& typed, bool* shortened)
     return text;
 }
 
-bool Move_kind_of(const QString& word, Move_kind* kind)
+bool Move_number(const QString& field, int* value)
 {
-    if (word == QLatin1String("pass"))
-        *kind = Move_kind::Pass;
-    else if (word == QLatin1String("pass_all"))
-        *kind = Move_kind::Pass_all;
-    else if (word == QLatin1String("resign"))
-        *kind = Move_kind::Resign;
-    else if (word == QLatin1String("piece"))
-        *kind = Move_kind::Piece;
-    else
-        return false;
-    return true;
+    return protocol::Number_in_range(field, 0, max_move_number, value);
 }
 
 }  // namespace
@@ -62,10 +52,10 @@ bool Move_kind_of(const QString& word, Move_kind* kind)
 void Server::Handle_player_move(Session* session, const protocol::Message& message)
 {
     // "id=fields"; text after a second "=" is not read.
-    const QString& arguments = message.arguments;
-    const qsizetype equals = arguments.indexOf(QLatin1Char('='));
+    const protocol::Decoded_move decoded = protocol::Decode_move(message.arguments, Move_number);
     int id = 0;
-    if (equals < 0 || !protocol::Number_in_range(arguments.left(equals), INT_MIN, INT_MAX, &id)) {
+    if (decoded.reading == protocol::Move_reading::No_move_text
+        || !protocol::Number_in_range(decoded.game_id, INT_MIN, INT_MAX, &id)) {
         Ignore(session, message.command, "no game id");
         return;
     }
@@ -78,21 +68,11 @@ void Server::Handle_player_move(Session* session, const protocol::Message& messa
         Ignore(session, message.command, "not this session's turn");
         return;
     }
-    const qsizetype next_equals = arguments.indexOf(QLatin1Char('='), equals + 1);
-    // One field more than a move reads holds whatever follows, unread.
-    const QStringList fields = protocol::Fields(
-        arguments.mid(equals + 1, next_equals < 0 ? -1 : next_equals - equals - 1), piece_move_fields + 1);
-    Move_kind kind;
-    if (!Move_kind_of(fields[0], &kind)) {
+    if (decoded.reading == protocol::Move_reading::Unknown_word) {
         Ignore(session, message.command, "unknown move");
         return;
     }
-    const int needed = kind == Move_kind::Piece ? piece_move_fields : 2;
-    int numbers[5] = {0, 0, 0, 0, 0};
-    bool ok = fields.size() >= needed;
-    for (int i = 1; ok && i < needed; ++i)
-        ok = protocol::Number_in_range(fields[i], 0, max_move_number, &numbers[i - 1]);
-    if (!ok || numbers[0] != game->to_move) {
+    if (decoded.reading != protocol::Move_reading::Move || decoded.move.seat != game->to_move) {
         Ignore(session, message.command, "malformed move or another seat");
         return;
     }
@@ -102,11 +82,7 @@ void Server::Handle_player_move(Session* session, const protocol::Message& messa
     }
     // Relayed as the server writes it, so that nothing a client slipped in after
     // the move's fields travels on.
-    const QString relayed = kind == Move_kind::Piece
-        ? QStringLiteral("player_move::%1=piece,%2,%3,%4,%5,%6").arg(game->id).arg(numbers[0]).arg(numbers[1])
-              .arg(numbers[2]).arg(numbers[3]).arg(numbers[4])
-        : Move_message(game->id, kind, numbers[0]);
-    Make_move(game, kind, relayed, session->key());
+    Make_move(game, decoded.move.kind, protocol::Move_message(game->id, decoded.move), session->key());
 }
 
 QList<Session*> Server::Audience(const Game& game, bool players, bool observers) const
@@ -229,7 +205,7 @@ void Server::Leave_games(Session* session)
         }
         game->seats[seat] = Game_seat();
         Send_to_logged_in(QStringLiteral("sought_game_remove::%1").arg(game->id));
-        Send_to_logged_in(QStringLiteral("sought_game_add::%1=").arg(game->id) + game->Lobby_text());
+        Send_to_logged_in(QStringLiteral("sought_game_add::") + protocol::List_entry(game->id, game->Lobby_text()));
         return;
     }
     Game_seat& left = game->seats[seat];
@@ -244,7 +220,7 @@ void Server::Leave_games(Session* session)
         Charge_clock(game);
         left.resigned = true;
         game->ended = true;
-        const QString resign = Move_message(game->id, Move_kind::Resign, seat);
+        const QString resign = protocol::Move_message(game->id, {protocol::MOVE_RESIGN, seat});
         game->moves << resign;
         Game_has_ended(game);  // stored before anyone learns of the end
         for (Session* observer : Audience(*game, false, true))

@@ -4,8 +4,10 @@
 
 #include <climits>
 
+#include "protocol/lobby_text.h"
 #include "protocol/message.h"
 #include "protocol/number.h"
+#include "protocol/seek_string.h"
 #include "session.h"
 
 namespace {
@@ -57,32 +59,34 @@ void Server::Handle_seek_game(Session* session, const protocol::Message& message
         return;
     }
     // One field more than a seek holds, to see a request with too many.
-    const QStringList fields = protocol::Fields(message.arguments, 6);
-    if (fields.size() != 5) {
+    namespace field = protocol::seek;
+    const QStringList fields = protocol::Fields(message.arguments, field::field_count + 1);
+    if (fields.size() != field::field_count) {
         refuse("the request needs time limit, tiling, board, minimum rank and players");
         return;
     }
     int time_limit = 0, board_index = 0, minimum_rank = 0, players = 0;
-    if (!protocol::Number_in_range(fields[0], min_time_limit, max_time_limit, &time_limit)) {
+    if (!protocol::Number_in_range(fields[field::time_limit], min_time_limit, max_time_limit, &time_limit)) {
         refuse("the time limit must be 1 to 30 minutes");
         return;
     }
-    if (!protocol::Number_in_range(fields[2], 0, int(boards_.size()) - 1, &board_index)) {
+    if (!protocol::Number_in_range(fields[field::board], 0, int(boards_.size()) - 1, &board_index)) {
         refuse("there is no such board");
         return;
     }
     const QString shape = Shape_word(boards_[board_index].sides);
-    if (shape.isEmpty() || fields[1] != shape) {
+    if (shape.isEmpty() || fields[field::shape] != shape) {
         refuse("the tiling does not match the board");
         return;
     }
     // An empty minimum rank is no minimum.
-    if (!fields[3].trimmed().isEmpty()
-        && !protocol::Number_in_range(fields[3].trimmed(), 0, max_minimum_rank, &minimum_rank)) {
+    const QString minimum_rank_text = fields[field::minimum_rank].trimmed();
+    if (!minimum_rank_text.isEmpty()
+        && !protocol::Number_in_range(minimum_rank_text, 0, max_minimum_rank, &minimum_rank)) {
         refuse("the minimum rank must be a number");
         return;
     }
-    if (!protocol::Number_in_range(fields[4], 2, 3, &players)) {
+    if (!protocol::Number_in_range(fields[field::players], 2, 3, &players)) {
         refuse("a game has 2 or 3 players");
         return;
     }
@@ -104,7 +108,7 @@ void Server::Handle_seek_game(Session* session, const protocol::Message& message
     game->creator_id = session->account_id;
     game->seats.resize(players);
     Take_seat(*game, 0, session);
-    const QString add = QStringLiteral("sought_game_add::%1=").arg(game->id) + game->Lobby_text();
+    const QString add = QStringLiteral("sought_game_add::") + protocol::List_entry(game->id, game->Lobby_text());
     qInfo("session %d: seeks game %d", session->key(), game->id);
     games_[game->id] = std::move(game);
     Send_to_logged_in(add);
@@ -157,7 +161,7 @@ void Server::Handle_accept_game(Session* session, const protocol::Message& messa
     Send_to_logged_in(QStringLiteral("sought_game_remove::%1").arg(game->id));
     if (!game->Full()) {
         session->Send(QStringLiteral("accept_game_response::1,You have joined the game; it begins when every seat is taken."));
-        Send_to_logged_in(QStringLiteral("sought_game_add::%1=").arg(game->id) + game->Lobby_text());
+        Send_to_logged_in(QStringLiteral("sought_game_add::") + protocol::List_entry(game->id, game->Lobby_text()));
         return;
     }
     session->Send(QStringLiteral("accept_game_response::1,NO_MESSAGE"));
@@ -167,7 +171,7 @@ void Server::Handle_accept_game(Session* session, const protocol::Message& messa
 void Server::Begin_game(Game* game)
 {
     game->active = true;
-    Send_to_logged_in(QStringLiteral("active_game_add::%1=").arg(game->id) + game->Lobby_text());
+    Send_to_logged_in(QStringLiteral("active_game_add::") + protocol::List_entry(game->id, game->Lobby_text()));
     const QString begin = QStringLiteral("game_begin::") + game->Description();
     for (const Game_seat& seat : game->seats)
         if (Session* player = Session_by_key(seat.session_key))

@@ -11,10 +11,10 @@ namespace {
 Move_kind Kind(QChar letter)
 {
     switch (letter.toLatin1()) {
-    case 'p': return Move_kind::Pass;
-    case 'a': return Move_kind::Pass_all;
-    case 'r': return Move_kind::Resign;
-    default: return Move_kind::Piece;
+    case 'p': return protocol::MOVE_PASS;
+    case 'a': return protocol::MOVE_PASS_ALL;
+    case 'r': return protocol::MOVE_RESIGN;
+    default: return protocol::MOVE_PIECE;
     }
 }
 
