@@ -42,6 +42,8 @@ int Compare_standing(const Seat_standing& a, const Seat_standing& b)
 
 QList<Outcome> Seat_outcomes(const QList<Seat_standing>& seats)
 {
+    // The best seat still in play, if any; every seat standing equal to it is in
+    // play too, since a seat out of play stands below it.
     int top = -1;
     for (int i = 0; i < seats.size(); ++i)
         if (!seats[i].resigned && (top < 0 || Compare_standing(seats[i], seats[top]) > 0))
@@ -49,7 +51,7 @@ QList<Outcome> Seat_outcomes(const QList<Seat_standing>& seats)
     QList<bool> on_top;
     int winners = 0;
     for (const Seat_standing& seat : seats) {
-        on_top << (top >= 0 && !seat.resigned && Compare_standing(seat, seats[top]) == 0);
+        on_top << (top >= 0 && Compare_standing(seat, seats[top]) == 0);
         winners += on_top.last() ? 1 : 0;
     }
     QList<Outcome> outcomes;
