@@ -294,7 +294,7 @@ void Server::Complete_login(Session* session, const Account& account, const QStr
     session->Send(QStringLiteral("%1::%2,%3,%4,%5").arg(command, QString::number(protocol::LOGIN_ACCEPTED),
                       QString::number(account.id), account.name, QString::number(account.rating)));
     // The new session itself asks for the whole list next.
-    Send_to_logged_in(QStringLiteral("player_add::") + Player_text(session), session);
+    Announce_player(session);
 }
 
 void Server::Handle_logout(Session* session, const protocol::Message&)
@@ -308,7 +308,7 @@ void Server::Log_out(Session* session)
         return;
     // The departure is announced while the player's game is still listed: a client
     // left alone in a two-player game ends it on this message.
-    Send_to_logged_in(QStringLiteral("player_remove::%1").arg(session->key()), session);
+    Withdraw_player(session);
     Leave_games(session);
     sessions_by_account_.remove(session->account_id);
     qInfo("session %d: account %d logged out", session->key(), session->account_id);

@@ -61,7 +61,7 @@ void Server::Arm_watchdog(Game* game)
 void Server::Watchdog_fired(int game_id)
 {
     Game* game = Find_game(game_id);
-    if (!game || !game->active || game->ended)
+    if (!game || game->phase != Game_phase::Playing)
         return;
     const double allowed_ms = game->time_limit * options_.clock_second_ms + options_.clock_grace_seconds * 1000;
     const qint64 used_ms = Clock_used_ms(*game);
@@ -87,7 +87,7 @@ void Server::Handle_clock_expired(Session* session, const protocol::Message& mes
     Game* game = protocol::Number_in_range(protocol::First_field(message.arguments), INT_MIN, INT_MAX, &id)
                      ? Active_game_of(session, id)
                      : nullptr;
-    if (!game || game->ended || game->Seat_of_session(session->key()) != game->to_move) {
+    if (!game || game->phase != Game_phase::Playing || game->Seat_of_session(session->key()) != game->to_move) {
         Ignore(session, message.command, "not the seat to move of a game in play");
         return;
     }

@@ -36,7 +36,7 @@ bool Game::Apply_move(Move_kind kind)
         flags.append({seat.passed, seat.passed_all, seat.resigned});
     const protocol::Next_turn next = protocol::Next_turn_after(flags, to_move);
     if (next.game_over) {
-        ended = true;
+        phase = Game_phase::Ended;
         return true;
     }
     to_move = next.seat;

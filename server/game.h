@@ -15,7 +15,13 @@
 
 using Move_kind = protocol::Move_kind;
 
+// Where a game is in its life. Sought: waiting for players. Playing: from its start
+// until the turn rule or a departure ends it. Ended: its verdict is on the way; it is
+// still listed among the active games, and watched, until the verdict comes.
+enum class Game_phase { Sought, Playing, Ended };
+
 struct Game_seat {
+    // Taken and left only through Seating (seating.h), with the session's side.
     bool seated = false;
     int session_key = 0;  // 0 once the player has left
     int account_id = 0;
@@ -40,16 +46,17 @@ public:
     int minimum_rank = 0;
     int players = 2;
     int creator_id = 0;
-    bool active = false;  // false: sought
-    bool ended = false;   // the turn rule (or a departure) ended it; the verdict is pending
+    Game_phase phase = Game_phase::Sought;
     QList<Game_seat> seats;
     int to_move = 0;
     QStringList moves;    // relayed move messages, for observers who join later
-    QSet<int> observers;  // session keys
+    QSet<int> observers;  // session keys (edited only by Seating, seating.h)
     QElapsedTimer turn_clock;
     bool clock_notice_sent = false;  // this turn's "clock_expired" has gone out
     QTimer watchdog;
 
+    // Listed among the active games: playing, or ended and awaiting its verdict.
+    bool Active() const { return phase != Game_phase::Sought; }
     int Seated_count() const;
     bool Full() const { return Seated_count() == players; }
     int Seat_of_session(int session_key) const;

@@ -119,46 +119,30 @@ Finished_game Server::Result_of(const Ended_game& ended, const QList<int>& score
     record.board_index = ended.board_index;
     record.time_limit = ended.time_limit;
     record.shape = ended.shape;
-    if (scores.isEmpty()) {
-        // Without a verdict no one's word about itself makes a winner.
-        record.result = QStringLiteral("unrated: no verdict");
-        for (const Ended_seat& seat : ended.seats)
-            record.seats << Finished_seat{seat.account_id, seat.name, 0, seat.rating_before, 0, seat.rating_before,
-                                          QStringLiteral("unrated")};
-        return record;
-    }
+    // Without a verdict no one's word about itself makes a winner: every seat is
+    // unrated, without a score or a rating change.
+    const bool judged = !scores.isEmpty();
     QList<Seat_standing> standings;
-    for (int i = 0; i < ended.seats.size(); ++i)
-        standings << Seat_standing{ended.seats[i].rating_before, scores[i], ended.seats[i].out_of_play};
-    const QList<int> changes = Rating_changes(standings);
-
-    int top = -1;
-    for (int i = 0; i < standings.size(); ++i)
-        if (!standings[i].resigned && (top < 0 || Compare_standing(standings[i], standings[top]) > 0))
-            top = i;
-    QStringList winners;
-    QList<bool> winning;
-    for (int i = 0; i < standings.size(); ++i) {
-        winning << (top >= 0 && !standings[i].resigned && Compare_standing(standings[i], standings[top]) == 0);
-        if (winning.last())
-            winners << ended.seats[i].name;
+    QStringList names;
+    for (int i = 0; i < ended.seats.size(); ++i) {
+        standings << Seat_standing{ended.seats[i].rating_before, judged ? scores[i] : 0, ended.seats[i].out_of_play};
+        names << ended.seats[i].name;
     }
-    record.result = winners.isEmpty() ? QStringLiteral("no winner")
-                  : winners.size() == 1 ? QStringLiteral("won by ") + winners[0]
-                  : QStringLiteral("tied between ") + winners.join(QStringLiteral(" and "));
+    const QList<Outcome> outcomes =
+        judged ? Seat_outcomes(standings) : QList<Outcome>(standings.size(), Outcome::Unrated);
+    const QList<int> changes = judged ? Rating_changes(standings) : QList<int>(standings.size(), 0);
+    record.result = Result_text(outcomes, names);
     for (int i = 0; i < ended.seats.size(); ++i) {
         const Ended_seat& seat = ended.seats[i];
-        record.seats << Finished_seat{seat.account_id, seat.name, scores[i], seat.rating_before, changes[i],
-                                      seat.rating_before + changes[i],
-                                      !winning[i] ? QStringLiteral("lost")
-                                      : winners.size() > 1 ? QStringLiteral("tied") : QStringLiteral("won")};
+        record.seats << Finished_seat{seat.account_id, seat.name, standings[i].score, seat.rating_before, changes[i],
+                                      seat.rating_before + changes[i], outcomes[i]};
     }
     return record;
 }
 
 void Server::Tell_players(Game* game, const Ended_game& ended, const Finished_game& record, bool stored)
 {
-    const bool rated = record.seats.isEmpty() || record.seats[0].outcome != QLatin1String("unrated");
+    const bool rated = record.seats.isEmpty() || record.seats[0].outcome != Outcome::Unrated;
     int best = 0;
     for (int i = 0; i < record.seats.size(); ++i)
         if (!ended.seats[i].out_of_play)
@@ -186,17 +170,10 @@ void Server::Tell_players(Game* game, const Ended_game& ended, const Finished_ga
 
 void Server::Drop_game(int game_id)
 {
-    Game* game = Find_game(game_id);
-    if (!game)
+    if (!Find_game(game_id))
         return;
-    for (const Game_seat& seat : game->seats)
-        if (Session* s = Session_by_key(seat.session_key); s && s->game_id == game_id)
-            s->game_id = 0;
-    for (const int key : game->observers)
-        if (Session* s = Session_by_key(key); s && s->observed_game_id == game_id)
-            s->observed_game_id = 0;
-    games_.erase(game_id);
-    Send_to_logged_in(QStringLiteral("active_game_remove::%1").arg(game_id));
+    seating_.Drop(game_id);
+    Withdraw_active_game(game_id);
 }
 
 void Server::Handle_game_aborted(Session* session, const protocol::Message& message)
@@ -205,7 +182,7 @@ void Server::Handle_game_aborted(Session* session, const protocol::Message& mess
     Game* game = protocol::Number_in_range(protocol::First_field(message.arguments), INT_MIN, INT_MAX, &id)
                      ? Active_game_of(session, id)
                      : nullptr;
-    if (!game || game->ended || game->moves.size() > game->players) {
+    if (!game || game->phase != Game_phase::Playing || game->moves.size() > game->players) {
         Ignore(session, message.command, "no abort of a game in play on its first moves");
         return;
     }

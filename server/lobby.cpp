@@ -1,15 +1,16 @@
 // The lobby: the players list and the sought and active games lists, each after
-// its "_begin" message, and the pushes that keep every logged-in client's tables
-// up to date.
+// its "_begin" message, and every push that keeps the logged-in clients' tables up
+// to date: rows announced as they come and withdrawn as they go.
 #include "server.h"
 
+#include "protocol/frame.h"
 #include "protocol/lobby_text.h"
 #include "protocol/message.h"
 #include "session.h"
 
 QString Server::Player_text(const Session* session) const
 {
-    const bool available = session->game_id == 0;
+    const bool available = session->game_id() == 0;
     return protocol::Encode_player_text(session->key(), session->account_id, session->name, session->rating,
                                         available);
 }
@@ -41,12 +42,34 @@ void Server::Send_games_list(Session* session, bool sought)
     QStringList entries;
     for (const auto& entry : games_) {
         const Game& game = *entry.second;
-        if (game.active != sought)
+        if (game.Active() != sought)
             entries << protocol::List_entry(game.id, game.Lobby_text());
     }
     const QString list = sought ? QStringLiteral("sought_games") : QStringLiteral("active_games");
     session->Send(list + QStringLiteral("_begin::"));
     session->Send(list + QStringLiteral("::") + protocol::List_body(entries));
+}
+
+void Server::Send_to_logged_in(const QString& message, const Session* except)
+{
+    // Encoded once, the same bytes queued for everyone; a lobby push may wait a
+    // moment, so that the pushes of games starting or ending together share a write.
+    const QByteArray frame = protocol::Encode_frame(message);
+    for (const auto& entry : sessions_) {
+        Session* session = entry.second;
+        if (session != except && session->logged_in())
+            session->Send_frame(frame, Session::Delivery::may_wait);
+    }
+}
+
+void Server::Announce_player(Session* session)
+{
+    Send_to_logged_in(QStringLiteral("player_add::") + Player_text(session), session);
+}
+
+void Server::Withdraw_player(Session* session)
+{
+    Send_to_logged_in(QStringLiteral("player_remove::%1").arg(session->key()), session);
 }
 
 void Server::Push_player_update(Session* session)
@@ -58,4 +81,24 @@ void Server::Push_player_update(Session* session)
         return;
     Send_to_logged_in(QStringLiteral("player_remove::%1").arg(session->key()));
     Send_to_logged_in(QStringLiteral("player_add::") + Player_text(session));
+}
+
+void Server::Announce_sought_game(const Game& game)
+{
+    Send_to_logged_in(QStringLiteral("sought_game_add::") + protocol::List_entry(game.id, game.Lobby_text()));
+}
+
+void Server::Withdraw_sought_game(int game_id)
+{
+    Send_to_logged_in(QStringLiteral("sought_game_remove::%1").arg(game_id));
+}
+
+void Server::Announce_active_game(const Game& game)
+{
+    Send_to_logged_in(QStringLiteral("active_game_add::") + protocol::List_entry(game.id, game.Lobby_text()));
+}
+
+void Server::Withdraw_active_game(int game_id)
+{
+    Send_to_logged_in(QStringLiteral("active_game_remove::%1").arg(game_id));
 }

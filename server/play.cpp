@@ -60,7 +60,7 @@ void Server::Handle_player_move(Session* session, const protocol::Message& messa
         return;
     }
     Game* game = Active_game_of(session, id);
-    if (!game || game->ended) {
+    if (!game || game->phase != Game_phase::Playing) {
         Ignore(session, message.command, "not a game in play of this session");
         return;
     }
@@ -129,17 +129,14 @@ void Server::Handle_observe(Session* session, const protocol::Message& message)
     int id = 0;
     Game* game =
         protocol::Number_in_range(protocol::First_field(message.arguments), INT_MIN, INT_MAX, &id) ? Find_game(id) : nullptr;
-    if (!game || !game->active || game->Seat_of_session(session->key()) >= 0) {
+    if (!game || !game->Active() || game->Seat_of_session(session->key()) >= 0) {
         Ignore(session, message.command, "not an active game this session can watch");
         return;
     }
     if (!Within_budget(session, session->budgets.observing, message,
                        "You are switching games too often; please wait a moment."))
         return;
-    if (Game* watched = Find_game(session->observed_game_id))
-        watched->observers.remove(session->key());
-    session->observed_game_id = game->id;
-    game->observers.insert(session->key());
+    seating_.Watch(*game, *session);
     session->Send(QStringLiteral("game_begin_observe::") + game->Description());
     for (const QString& move : game->moves)
         session->Send(move);
@@ -150,8 +147,8 @@ void Server::Handle_chat(Session* session, const protocol::Message& message)
     const int comma = message.arguments.indexOf(QLatin1Char(','));
     int id = 0;
     Game* game = protocol::Number_in_range(message.arguments.left(comma), INT_MIN, INT_MAX, &id) ? Find_game(id) : nullptr;
-    const bool player = game && game->active && game->Seat_of_session(session->key()) >= 0;
-    const bool observer = game && game->active && session->observed_game_id == id;
+    const bool player = game && game->Active() && game->Seat_of_session(session->key()) >= 0;
+    const bool observer = game && game->Active() && session->observed_game_id() == id;
     if (comma < 0 || !(player || observer)) {
         Ignore(session, message.command, "not the sender's game");
         return;
@@ -178,48 +175,39 @@ void Server::Handle_chat(Session* session, const protocol::Message& message)
 
 void Server::Leave_games(Session* session)
 {
-    if (Game* watched = Find_game(session->observed_game_id))
-        watched->observers.remove(session->key());
-    session->observed_game_id = 0;
-
-    Game* game = Find_game(session->game_id);
-    session->game_id = 0;
+    seating_.Stop_watching(*session);
+    const Seating::Place place = seating_.Seat_of(*session);
+    Game* game = place.game;
+    const int seat = place.seat;
     if (!game)
         return;
-    const int seat = game->Seat_of_session(session->key());
-    if (seat < 0)
-        return;
-    if (!game->active) {
+    if (game->phase == Game_phase::Sought) {
         if (seat == 0) {
             // The player who sought it withdraws it; anyone seated meanwhile is told.
             const int id = game->id;
             const QList<Session*> seated = Audience(*game, true, false);
-            games_.erase(id);
+            seating_.Drop(id);
             for (Session* s : seated)
-                if (s != session) {
-                    s->game_id = 0;
+                if (s != session)
                     s->Send(QStringLiteral("accept_game_response::0,The game was withdrawn."));
-                }
-            Send_to_logged_in(QStringLiteral("sought_game_remove::%1").arg(id));
+            Withdraw_sought_game(id);
             return;
         }
-        game->seats[seat] = Game_seat();
-        Send_to_logged_in(QStringLiteral("sought_game_remove::%1").arg(game->id));
-        Send_to_logged_in(QStringLiteral("sought_game_add::") + protocol::List_entry(game->id, game->Lobby_text()));
+        seating_.Unseat(*game, seat);
+        Withdraw_sought_game(game->id);
+        Announce_sought_game(*game);
         return;
     }
-    Game_seat& left = game->seats[seat];
-    left.departed = true;
-    left.session_key = 0;
+    seating_.Depart(*game, seat);
     qInfo("game %d: seat %d left", game->id, seat);
-    if (game->ended)
+    if (game->phase == Game_phase::Ended)
         return;  // its verdict is on the way
     if (game->players == 2) {
         // The leaver loses. The other player's client ends its game on the departure;
         // observers see the resignation.
         Charge_clock(game);
-        left.resigned = true;
-        game->ended = true;
+        game->seats[seat].resigned = true;
+        game->phase = Game_phase::Ended;
         const QString resign = protocol::Move_message(game->id, {protocol::MOVE_RESIGN, seat});
         game->moves << resign;
         Game_has_ended(game);  // stored before anyone learns of the end

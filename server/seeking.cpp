@@ -27,19 +27,7 @@ bool Server::Take_seat(Game& game, int seat, Session* session)
     // The creator may seek above its own rating; the minimum is for those who join.
     if (seat > 0 && session->rating < game.minimum_rank)
         return false;
-    // A player's board shows one game: the one it plays ends its watching.
-    if (Game* watched = Find_game(session->observed_game_id)) {
-        watched->observers.remove(session->key());
-        qInfo("session %d: stops watching game %d to play", session->key(), watched->id);
-    }
-    session->observed_game_id = 0;
-    Game_seat& taken = game.seats[seat];
-    taken.seated = true;
-    taken.session_key = session->key();
-    taken.account_id = session->account_id;
-    taken.name = session->name;
-    taken.rating = session->rating;
-    session->game_id = game.id;
+    seating_.Seat(game, seat, *session);
     return true;
 }
 
@@ -51,10 +39,10 @@ void Server::Handle_seek_game(Session* session, const protocol::Message& message
     };
     // A player seeks again to change or withdraw its seek (no other request does):
     // the new seek replaces its own sought game while no one else sits in it.
-    const Game* current = Find_game(session->game_id);
-    const bool replaces = current && !current->active && current->Seat_of_session(session->key()) == 0
-                       && current->Seated_count() == 1;
-    if (session->game_id != 0 && !replaces) {
+    const Seating::Place current = seating_.Seat_of(*session);
+    const bool replaces = current.game && current.game->phase == Game_phase::Sought && current.seat == 0
+                       && current.game->Seated_count() == 1;
+    if (current.game && !replaces) {
         refuse("you already play a game or sit in one that others have joined");
         return;
     }
@@ -95,7 +83,7 @@ void Server::Handle_seek_game(Session* session, const protocol::Message& message
                        "You are seeking too often; that seek was not made. Please wait a moment."))
         return;
     if (replaces) {
-        qInfo("session %d: withdraws game %d to seek another", session->key(), session->game_id);
+        qInfo("session %d: withdraws game %d to seek another", session->key(), session->game_id());
         Leave_games(session);
     }
     auto game = std::make_unique<Game>();
@@ -108,10 +96,10 @@ void Server::Handle_seek_game(Session* session, const protocol::Message& message
     game->creator_id = session->account_id;
     game->seats.resize(players);
     Take_seat(*game, 0, session);
-    const QString add = QStringLiteral("sought_game_add::") + protocol::List_entry(game->id, game->Lobby_text());
     qInfo("session %d: seeks game %d", session->key(), game->id);
-    games_[game->id] = std::move(game);
-    Send_to_logged_in(add);
+    const int id = game->id;
+    games_[id] = std::move(game);
+    Announce_sought_game(*games_[id]);
 }
 
 void Server::Handle_accept_game(Session* session, const protocol::Message& message)
@@ -128,7 +116,7 @@ void Server::Handle_accept_game(Session* session, const protocol::Message& messa
         return;
     }
     Game* game = Find_game(id);
-    if (!game || game->active) {
+    if (!game || game->phase != Game_phase::Sought) {
         refuse("That game is no longer waiting for players.");
         return;
     }
@@ -136,7 +124,7 @@ void Server::Handle_accept_game(Session* session, const protocol::Message& messa
         refuse("You are already in that game.");
         return;
     }
-    if (session->game_id != 0) {
+    if (session->game_id() != 0) {
         refuse("You already seek or play another game.");
         return;
     }
@@ -158,10 +146,12 @@ void Server::Handle_accept_game(Session* session, const protocol::Message& messa
         return;
     }
     qInfo("session %d: joins game %d in seat %d", session->key(), game->id, seat);
-    Send_to_logged_in(QStringLiteral("sought_game_remove::%1").arg(game->id));
+    // No message edits a row in place: the sought game's row goes, and comes back
+    // with the new player while seats are free.
+    Withdraw_sought_game(game->id);
     if (!game->Full()) {
         session->Send(QStringLiteral("accept_game_response::1,You have joined the game; it begins when every seat is taken."));
-        Send_to_logged_in(QStringLiteral("sought_game_add::") + protocol::List_entry(game->id, game->Lobby_text()));
+        Announce_sought_game(*game);
         return;
     }
     session->Send(QStringLiteral("accept_game_response::1,NO_MESSAGE"));
@@ -170,8 +160,8 @@ void Server::Handle_accept_game(Session* session, const protocol::Message& messa
 
 void Server::Begin_game(Game* game)
 {
-    game->active = true;
-    Send_to_logged_in(QStringLiteral("active_game_add::") + protocol::List_entry(game->id, game->Lobby_text()));
+    game->phase = Game_phase::Playing;
+    Announce_active_game(*game);
     const QString begin = QStringLiteral("game_begin::") + game->Description();
     for (const Game_seat& seat : game->seats)
         if (Session* player = Session_by_key(seat.session_key))

@@ -9,7 +9,6 @@
 #include <utility>
 #include <sys/resource.h>
 
-#include "protocol/frame.h"
 #include "protocol/message.h"
 #include "session.h"
 
@@ -279,34 +278,20 @@ void Server::Close_session(Session* session, bool flush)
     session->deleteLater();
 }
 
-void Server::Send_to_logged_in(const QString& message, const Session* except)
-{
-    // Encoded once, the same bytes queued for everyone; a lobby push may wait a
-    // moment, so that the pushes of games starting or ending together share a write.
-    const QByteArray frame = protocol::Encode_frame(message);
-    for (const auto& entry : sessions_) {
-        Session* session = entry.second;
-        if (session != except && session->logged_in())
-            session->Send_frame(frame, Session::Delivery::may_wait);
-    }
-}
-
 Session* Server::Session_by_key(int key) const
 {
-    const auto found = sessions_.find(key);
-    return found == sessions_.end() ? nullptr : found->second;
+    return seating_.Session_by_key(key);
 }
 
 Game* Server::Find_game(int id) const
 {
-    const auto found = games_.find(id);
-    return found == games_.end() ? nullptr : found->second.get();
+    return seating_.Find_game(id);
 }
 
 Game* Server::Active_game_of(const Session* session, int game_id) const
 {
-    if (session->game_id != game_id)
+    if (session->game_id() != game_id)
         return nullptr;
     Game* game = Find_game(game_id);
-    return game && game->active ? game : nullptr;
+    return game && game->Active() ? game : nullptr;
 }

@@ -1,7 +1,8 @@
 // The game server: one event loop serving every session, the lobby, the games and
 // their clocks; its member functions live in one file per concern (accounts.cpp,
 // lobby.cpp, seeking.cpp, play.cpp, clock_watchdog.cpp, game_end.cpp,
-// statistics.cpp, keep_alive.cpp).
+// statistics.cpp, keep_alive.cpp); who sits in or watches which game is edited in
+// one place (seating.h), and every lobby push goes out from lobby.cpp.
 // Assumption: every request is checked against the sender's own session before it
 // changes anything; whatever fails a check is ignored, logged and counted.
 //
@@ -30,6 +31,7 @@
 #include "outbox.h"
 #include "password_hash.h"
 #include "referee_runner.h"
+#include "seating.h"
 #include "send_budget.h"
 #include "server_options.h"
 #include "storage.h"
@@ -62,7 +64,6 @@ private:
     void Handle_message(Session* session, const QString& text);
     void Close_session(Session* session, bool flush);
     void Ignore(Session* session, const QString& command, const char* reason);
-    void Send_to_logged_in(const QString& message, const Session* except = nullptr);
     Session* Session_by_key(int key) const;
 
     // per-session budgets of the requests that send to others (send_budget.cpp)
@@ -83,19 +84,31 @@ private:
     void Complete_login(Session* session, const Account& account, const QString& command);
     void Log_out(Session* session);
 
-    // lobby (lobby.cpp)
+    // lobby (lobby.cpp): the lists, and every push that keeps the logged-in
+    // clients' tables up to date
     QString Player_text(const Session* session) const;
     void Handle_players(Session* session, const protocol::Message& message);
     void Handle_sought_games(Session* session, const protocol::Message& message);
     void Handle_active_games(Session* session, const protocol::Message& message);
     void Send_games_list(Session* session, bool sought);
+    // Every lobby push goes through here, to every logged-in session but `except`.
+    void Send_to_logged_in(const QString& message, const Session* except = nullptr);
+    // A player's row, to every other session, as it logs in (it asks for the whole
+    // list itself) and as it logs out.
+    void Announce_player(Session* session);
+    void Withdraw_player(Session* session);
+    // The row goes and comes back, for every session, with what changed.
     void Push_player_update(Session* session);
+    void Announce_sought_game(const Game& game);
+    void Withdraw_sought_game(int game_id);
+    void Announce_active_game(const Game& game);
+    void Withdraw_active_game(int game_id);
 
     // seeking and joining (seeking.cpp)
     void Handle_seek_game(Session* session, const protocol::Message& message);
     void Handle_accept_game(Session* session, const protocol::Message& message);
-    // Seats the session unless it joins and its rating, read from the database, is
-    // below the game's minimum rank; ends its watching of another game.
+    // Seats the session (seating.h) unless it joins and its rating, read from the
+    // database, is below the game's minimum rank.
     bool Take_seat(Game& game, int seat, Session* session);
     void Begin_game(Game* game);
 
@@ -156,6 +169,7 @@ private:
     std::map<int, Session*> sessions_;  // by key, in connection order
     QHash<int, Session*> sessions_by_account_;
     std::map<int, std::unique_ptr<Game>> games_;  // by id, so lists come in id order
+    Seating seating_{sessions_, games_};
     int next_session_key_ = 1;
     int next_game_id_ = 1;
     qint64 ignored_total_ = 0;

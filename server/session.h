@@ -74,8 +74,10 @@ public:
     bool login_pending = false;  // a password is being hashed for this session
     int failed_logins = 0;
 
-    int game_id = 0;           // the sought or active game in which it holds a seat
-    int observed_game_id = 0;  // the active game it watches
+    // The sought or active game in which it holds a seat, and the active game it
+    // watches; 0 for none. Set only by Seating (seating.h), with the game's side.
+    int game_id() const { return game_id_; }
+    int observed_game_id() const { return observed_game_id_; }
 
     int ignored_messages = 0;
     int client_error_reports = 0;
@@ -108,6 +110,10 @@ private:
     QElapsedTimer frame_clock_;  // valid while a frame is under way
     bool closing_ = false;
     bool overflowed_ = false;
+
+    friend class Seating;
+    int game_id_ = 0;
+    int observed_game_id_ = 0;
 
     // send side (session_send.cpp)
     friend class Outbox;

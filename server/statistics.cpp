@@ -6,6 +6,7 @@
 
 #include "protocol/message.h"
 #include "protocol/number.h"
+#include "ratings.h"
 #include "session.h"
 
 namespace {
@@ -17,15 +18,12 @@ constexpr int max_report_bytes = 8 * 1024;
 // reconnection, and no more can fill the disk.
 constexpr int max_reports_per_session = 3;
 
-QString Outcome_word(const QString& outcome)
+// A record's first word: the outcome's own text, capitalised.
+QString Outcome_word(Outcome outcome)
 {
-    if (outcome == QLatin1String("won"))
-        return QStringLiteral("Won");
-    if (outcome == QLatin1String("tied"))
-        return QStringLiteral("Tied");
-    if (outcome == QLatin1String("unrated"))
-        return QStringLiteral("Unrated");
-    return QStringLiteral("Lost");
+    QString word = Outcome_text(outcome);
+    word[0] = word[0].toUpper();
+    return word;
 }
 
 }  // namespace
@@ -54,7 +52,7 @@ void Server::Handle_player_stats(Session* session, const protocol::Message& mess
                                      .arg(game.shape)
                                      .arg(game.board_index + 1);
         // A game without a verdict has no score: no client's report stands for one.
-        const bool unrated = game.outcome == QLatin1String("unrated");
+        const bool unrated = game.outcome == Outcome::Unrated;
         parts << QStringList{Outcome_word(game.outcome),
                              unrated ? QStringLiteral("no verdict") : QString::number(game.score),
                              game.opponents.join(QStringLiteral(" and ")), settings,

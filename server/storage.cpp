@@ -67,6 +67,8 @@ const char* const upgrade_to_3[] = {
     "CREATE INDEX games_pending ON games(pending) WHERE pending <> 0",
 };
 
+// What a seat's outcome column holds until its game's verdict: no outcome yet, so
+// the statistics pass over it.
 const QString pending_outcome = QStringLiteral("pending");
 
 QString Now_text()
@@ -404,7 +406,7 @@ bool Storage::Complete_game(qint64 record_id, Finished_game& game)
                 "UPDATE game_seats SET score = ?, rating_after = ?, outcome = ? WHERE game_id = ? AND seat = ?"));
             update.addBindValue(s.score);
             update.addBindValue(s.rating_after);
-            update.addBindValue(s.outcome);
+            update.addBindValue(Outcome_text(s.outcome));
             update.addBindValue(record_id);
             update.addBindValue(seat);
             if (!Run(update, error))
@@ -461,7 +463,7 @@ QList<Game_record> Storage::Recent_games(int account_id, int limit)
         return records;
     while (query.next()) {
         Game_record record;
-        record.outcome = query.value(1).toString();
+        record.outcome = Outcome_of_text(query.value(1).toString());
         record.score = query.value(2).toInt();
         record.time_limit = query.value(3).toInt();
         record.shape = query.value(4).toString();
@@ -491,15 +493,14 @@ Player_totals Storage::Totals(int account_id)
     if (!query.exec())
         return totals;
     while (query.next()) {
-        const QString outcome = query.value(0).toString();
         const int count = query.value(1).toInt();
         totals.games += count;
-        if (outcome == QLatin1String("won"))
-            totals.won += count;
-        else if (outcome == QLatin1String("tied"))
-            totals.tied += count;
-        else if (outcome != QLatin1String("unrated"))
-            totals.lost += count;
+        switch (Outcome_of_text(query.value(0).toString())) {
+        case Outcome::Won: totals.won += count; break;
+        case Outcome::Tied: totals.tied += count; break;
+        case Outcome::Lost: totals.lost += count; break;
+        case Outcome::Unrated: break;  // counted among the games only
+        }
     }
     return totals;
 }

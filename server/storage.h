@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "password_hash.h"
+#include "ratings.h"
 
 // The form of a name under which no second account may register.
 QString Name_key(const QString& name);
@@ -32,7 +33,7 @@ struct Finished_seat {
     int rating_before = 0;   // as the seat was taken
     int rating_change = 0;
     int rating_after = 0;    // the account's rating once the change is stored
-    QString outcome;  // "won", "lost", "tied", or "unrated" for a game without a verdict
+    Outcome outcome = Outcome::Unrated;
 };
 
 struct Finished_game {
@@ -62,7 +63,7 @@ struct Ended_game {
 };
 
 struct Game_record {  // one player's view of a finished game
-    QString outcome;
+    Outcome outcome = Outcome::Unrated;
     int score = 0;
     QStringList opponents;
     int time_limit = 0;

@@ -61,7 +61,7 @@ private slots:
             ++made;
         }
         QCOMPARE(ended, ended_after == made);
-        QCOMPARE(game.ended, ended);
+        QCOMPARE(game.phase == Game_phase::Ended, ended);
         QTEST(game.to_move, "to_move");
     }
 };
