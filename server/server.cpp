@@ -52,6 +52,7 @@ QHostAddress Host_of(const QHostAddress& address)
 Server::Server(const Server_options& options, QObject* parent)
     : QObject(parent),
       options_(options),
+      outbox_(qMax(1, int(options.lobby_wait_seconds * 1000))),
       referee_(options.referee_program, options.boards_file, int(options.referee_time_limit_seconds * 1000))
 {
     handlers_before_login_ = {
@@ -239,7 +240,12 @@ void Server::Handle_message(Session* session, const QString& text)
         Ignore(session, message.command, handlers_.contains(message.command) ? "needs a login" : "unknown command");
         return;
     }
+    // What the request makes the server push to everyone is, for its sender, part
+    // of the answer (a seek is confirmed only by its game's row): it goes with this
+    // pass, not after the lobby's wait.
+    requester_ = session;
     (this->*handler.value())(session, message);
+    requester_ = nullptr;
 }
 
 void Server::Ignore(Session* session, const QString& command, const char* reason)
@@ -281,14 +287,12 @@ void Server::Close_session(Session* session, bool flush)
 
 void Server::Send_to_logged_in(const QString& message, const Session* except)
 {
-    // Encoded once, the same bytes queued for everyone; a lobby push may wait a
-    // moment, so that the pushes of games starting or ending together share a write.
-    const QByteArray frame = protocol::Encode_frame(message);
-    for (const auto& entry : sessions_) {
-        Session* session = entry.second;
-        if (session != except && session->logged_in())
-            session->Send_frame(frame, Session::Delivery::may_wait);
-    }
+    // Encoded once and kept once, in the outbox's push log, which every logged-in
+    // session writes with its own frames; a lobby push may wait a moment, so that
+    // the pushes of games starting or ending together share a write.
+    outbox_.Push(protocol::Encode_frame(message), except ? except->key() : 0);
+    if (requester_ && requester_ != except && requester_->logged_in())
+        requester_->Write_with_this_pass();
 }
 
 Session* Server::Session_by_key(int key) const

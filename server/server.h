@@ -156,6 +156,7 @@ private:
     std::map<int, Session*> sessions_;  // by key, in connection order
     QHash<int, Session*> sessions_by_account_;
     std::map<int, std::unique_ptr<Game>> games_;  // by id, so lists come in id order
+    Session* requester_ = nullptr;  // whose request is being handled; only compared
     int next_session_key_ = 1;
     int next_game_id_ = 1;
     qint64 ignored_total_ = 0;

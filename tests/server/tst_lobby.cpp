@@ -303,6 +303,28 @@ private slots:
         QCOMPARE(commands, (QStringList{QStringLiteral("sought_game_remove"), QStringLiteral("accept_game_response")}));
     }
 
+    // With a lobby wait no test outlasts, only what must not wait is written: the
+    // seeker's own row confirms its seek at once, while a bystander's copy waits and
+    // goes ahead of the bystander's next answer.
+    void a_seek_is_confirmed_without_the_lobby_wait()
+    {
+        Server_process patient;
+        QVERIFY(patient.Start({QStringLiteral("--boards"), directory_.filePath(QStringLiteral("boards.txt")),
+                               QStringLiteral("--lobby-wait"), QStringLiteral("3600")}));
+        Protocol_client seeker, bystander;
+        QVERIFY(seeker.Register_and_login(QStringLiteral("seeker"), patient.Port()));
+        QVERIFY(bystander.Register_and_login(QStringLiteral("bystander"), patient.Port()));
+        bystander.Clear();
+        const int id = Seek(seeker);
+        QVERIFY(id > 0);
+        QVERIFY(bystander.Received().isEmpty());
+        QVERIFY(bystander.Sync());
+        const protocol::Message first = protocol::Split_message(bystander.Received().value(0));
+        QCOMPARE(first.command, QStringLiteral("sought_game_add"));
+        QCOMPARE(first.arguments.section(QLatin1Char('='), 0, 0).toInt(), id);
+        QCOMPARE(patient.Stop(), 0);
+    }
+
 private:
     QTemporaryDir directory_;
     Server_process server_;
