@@ -304,9 +304,10 @@ private slots:
     }
 
     // With a lobby wait no test outlasts, only what must not wait is written: the
-    // seeker's own row confirms its seek at once, while a bystander's copy waits and
-    // goes ahead of the bystander's next answer.
-    void a_seek_is_confirmed_without_the_lobby_wait()
+    // pushes a request makes reach its sender with the answers (a seek is confirmed
+    // by its game's row), while a bystander's copies wait and go ahead of its next
+    // answer, in the order they were made, and never with its own arrival.
+    void the_pushes_of_a_request_reach_its_sender_at_once()
     {
         Server_process patient;
         QVERIFY(patient.Start({QStringLiteral("--boards"), directory_.filePath(QStringLiteral("boards.txt")),
@@ -317,11 +318,22 @@ private slots:
         bystander.Clear();
         const int id = Seek(seeker);
         QVERIFY(id > 0);
-        QVERIFY(bystander.Received().isEmpty());
+        QVERIFY(seeker.Has(QStringLiteral("player_add")));
+        auto commands = [](Protocol_client& client) {
+            QStringList list;
+            for (const QString& text : client.Received())
+                list << protocol::Split_message(text).command;
+            client.Clear();
+            return list;
+        };
         QVERIFY(bystander.Sync());
-        const protocol::Message first = protocol::Split_message(bystander.Received().value(0));
-        QCOMPARE(first.command, QStringLiteral("sought_game_add"));
-        QCOMPARE(first.arguments.section(QLatin1Char('='), 0, 0).toInt(), id);
+        QCOMPARE(commands(bystander), (QStringList{QStringLiteral("sought_game_add")}));
+
+        // Leaving withdraws the seek: the one who leaves still gets that push, at once.
+        seeker.Send(QStringLiteral("logout::"));
+        QCOMPARE(seeker.Take(QStringLiteral("sought_game_remove")), QString::number(id));
+        QVERIFY(bystander.Sync());
+        QCOMPARE(commands(bystander), (QStringList{QStringLiteral("player_remove"), QStringLiteral("sought_game_remove")}));
         QCOMPARE(patient.Stop(), 0);
     }
 
