@@ -10,8 +10,9 @@
 // sessions and games, and on one thread they need no locks and keep their order.
 // What made events cost more with more people connected was not a full core but
 // each wake-up looking at every socket, and each push encoded and written once per
-// session; epoll's wake-up costs only its ready sockets, a push is encoded once,
-// and the outbox (outbox.h) writes each socket once per pass.
+// session; epoll's wake-up costs only its ready sockets, a push is encoded and
+// kept once (the outbox's push log, outbox.h), and the outbox writes each socket
+// once per pass.
 #pragma once
 
 #include <QHash>
