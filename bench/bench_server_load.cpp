@@ -28,6 +28,7 @@
 #include "protocol/frame.h"
 #include "protocol/message.h"
 #include "server/event_dispatcher.h"
+#include "server/send_budget.h"
 #include "tests/server/protocol_client.h"
 #include "tests/server/server_process.h"
 #include "tests/server/stand_in_referee.h"
@@ -465,10 +466,12 @@ private:
     // Rounds of games_per_round games started together and ended together (seat 0
     // resigns), with `idle` sessions logged in that only read. A game's start and
     // end are a few steps that each wait for the last, so each round's pushes come
-    // in a few bursts, whose writes the round's games share.
+    // in a few bursts, whose writes the round's games share. The two players of a
+    // game take turns to seek it, and the rounds stay within what their seek
+    // budgets hold at once, so that no seek is refused.
     Game_cost Games_cost(int idle, int games_per_round, const QStringList& referee)
     {
-        const int rounds = qMax(2, 200 / games_per_round);
+        const int rounds = qBound(2, 200 / games_per_round, 2 * int(seek_budget_rate.burst));
         Game_cost cost;
         cost.idle = idle;
         Server_process server;
@@ -508,10 +511,14 @@ private:
             const qint64 kernel_before = Event_loop_kernel_ticks(server.Pid());
             for (int round = 0; round < rounds; ++round) {
                 std::vector<int> ids(games_per_round, 0);
+                const int seeker = round % 2;  // the seat of the game's first player
+                auto in_seat = [&players, seeker](int game, int seat) -> Protocol_client& {
+                    return *players[size_t(2 * game + (seat + seeker) % 2)];
+                };
                 for (int g = 0; g < games_per_round; ++g)
-                    players[2 * g]->Send(QStringLiteral("seek_game::600,Hex,0,,2"));
+                    in_seat(g, 0).Send(QStringLiteral("seek_game::600,Hex,0,,2"));
                 for (int g = 0; g < games_per_round; ++g) {
-                    Protocol_client& creator = *players[2 * g];
+                    Protocol_client& creator = in_seat(g, 0);
                     QString added;
                     for (int tries = 0; ids[g] == 0 && tries < 2 * games_per_round; ++tries) {
                         QVERIFY(creator.Next(QStringLiteral("sought_game_add"), &added));
@@ -521,11 +528,11 @@ private:
                     QVERIFY(ids[g] > 0);
                 }
                 for (int g = 0; g < games_per_round; ++g)
-                    players[2 * g + 1]->Send(QStringLiteral("accept_game::%1,1").arg(ids[g]));
+                    in_seat(g, 1).Send(QStringLiteral("accept_game::%1,1").arg(ids[g]));
                 for (auto& player : players)
                     QVERIFY(player->Next(QStringLiteral("game_begin")));
                 for (int g = 0; g < games_per_round; ++g)
-                    players[2 * g]->Send(QStringLiteral("player_move::%1=resign,0,").arg(ids[g]));
+                    in_seat(g, 0).Send(QStringLiteral("player_move::%1=resign,0,").arg(ids[g]));
                 for (auto& player : players)
                     QVERIFY(player->Next(QStringLiteral("game_over"), nullptr, 60000));
                 for (auto& player : players)

@@ -285,6 +285,7 @@ void Server::Complete_login(Session* session, const Account& account, const QStr
         Log_out(earlier);
     }
     session->account_id = account.id;
+    outbox_.Follow(session);
     session->name = account.name;
     session->rating = account.rating;
     session->failed_logins = 0;
@@ -312,6 +313,7 @@ void Server::Log_out(Session* session)
     Leave_games(session);
     sessions_by_account_.remove(session->account_id);
     qInfo("session %d: account %d logged out", session->key(), session->account_id);
+    outbox_.Unfollow(session);
     session->account_id = 0;
     session->name.clear();
     session->rating = 0;

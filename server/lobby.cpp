@@ -52,14 +52,12 @@ void Server::Send_games_list(Session* session, bool sought)
 
 void Server::Send_to_logged_in(const QString& message, const Session* except)
 {
-    // Encoded once, the same bytes queued for everyone; a lobby push may wait a
-    // moment, so that the pushes of games starting or ending together share a write.
-    const QByteArray frame = protocol::Encode_frame(message);
-    for (const auto& entry : sessions_) {
-        Session* session = entry.second;
-        if (session != except && session->logged_in())
-            session->Send_frame(frame, Session::Delivery::may_wait);
-    }
+    // Encoded once and kept once, in the outbox's push log, which every logged-in
+    // session writes with its own frames; a lobby push may wait a moment, so that
+    // the pushes of games starting or ending together share a write.
+    outbox_.Push(protocol::Encode_frame(message), except ? except->key() : 0);
+    if (requester_ && requester_ != except && requester_->logged_in())
+        requester_->Write_with_this_pass();
 }
 
 void Server::Announce_player(Session* session)

@@ -1,9 +1,10 @@
-// The writes of a pass: one posted call writes every session listed in it.
+// The writes of a pass: one posted call writes every session listed in it; the
+// lobby's wait writes the push log to every follower, and then starts it afresh.
 #include "outbox.h"
 
 #include "session.h"
 
-Outbox::Outbox(QObject* parent) : QObject(parent)
+Outbox::Outbox(int wait_ms, QObject* parent) : QObject(parent), wait_ms_(wait_ms)
 {
     wait_timer_.setSingleShot(true);
     wait_timer_.setTimerType(Qt::PreciseTimer);
@@ -25,7 +26,43 @@ void Outbox::Write_soon(Session* session)
 {
     waiting_ << session;
     if (!wait_timer_.isActive())
-        wait_timer_.start(lobby_wait_ms);
+        wait_timer_.start(wait_ms_);
+}
+
+void Outbox::Push(const QByteArray& frame, int except_key)
+{
+    if (followers_.empty())
+        return;
+    pushes_.push_back({frame, except_key});
+    if (!wait_timer_.isActive())
+        wait_timer_.start(wait_ms_);
+}
+
+void Outbox::Follow(Session* session)
+{
+    if (session->follower_slot_ >= 0)
+        return;
+    session->follower_slot_ = int(followers_.size());
+    session->pushes_read_ = Pushes_end();
+    followers_.emplace_back(session);
+}
+
+void Outbox::Unfollow(Session* session)
+{
+    const int slot = session->follower_slot_;
+    if (slot < 0)
+        return;
+    session->Take_pushes();
+    session->follower_slot_ = -1;
+    Drop_follower(size_t(slot));
+}
+
+void Outbox::Drop_follower(size_t slot)
+{
+    followers_[slot] = followers_.back();
+    followers_.pop_back();
+    if (slot < followers_.size() && followers_[slot])
+        followers_[slot]->follower_slot_ = int(slot);
 }
 
 void Outbox::Write_pass()
@@ -37,6 +74,20 @@ void Outbox::Write_pass()
 void Outbox::Write_waiting()
 {
     Write(waiting_, &Session::write_soon_);
+    if (pushes_.empty())
+        return;
+    // Every follower writes what it has not of the log; then no one needs it.
+    for (size_t i = 0; i < followers_.size();) {
+        if (Session* session = followers_[i]) {
+            session->Write_queued();
+            ++i;
+        } else {
+            // Deleted without logging out (the server going down).
+            Drop_follower(i);
+        }
+    }
+    first_push_ = Pushes_end();
+    pushes_.clear();
 }
 
 void Outbox::Write(QList<QPointer<Session>>& listed, bool Session::*listed_flag)

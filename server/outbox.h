@@ -1,16 +1,23 @@
 // Gathers the writes of one event-loop pass: a session that is sent something is
 // listed, and written once when the pass's events have been handled, so that a
 // socket gets one write per pass however many messages it was sent. What may wait
-// (lobby pushes) waits up to lobby_wait_ms, so that the pushes of games that start
+// (lobby pushes) waits up to the lobby wait, so that the pushes of games that start
 // or end close together share one write per session.
+// A push to every logged-in session is kept once, in the outbox's push log, and
+// each session that follows the log writes what it has not yet written of it with
+// its own frames, in the order both were sent; so a push costs the same whatever
+// the number of sessions, and only the write is per session.
 // Assumption: lives on the thread of the sessions it writes for; a session deleted
 // while it is listed is skipped.
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
+
+#include <vector>
 
 class Session;
 
@@ -21,15 +28,33 @@ public:
     // a player notices in a table, and enough for a burst of game starts or ends.
     static constexpr int lobby_wait_ms = 45;
 
-    explicit Outbox(QObject* parent = nullptr);
+    explicit Outbox(int wait_ms = lobby_wait_ms, QObject* parent = nullptr);
 
     // Written once the events of this pass have been handled.
     void Write_this_pass(Session* session);
-    // Written within lobby_wait_ms, or with this pass if anything it must not wait
+    // Written within the lobby wait, or with this pass if anything it must not wait
     // for comes meanwhile.
     void Write_soon(Session* session);
 
+    // A frame for every session that follows the log but the one keyed `except_key`
+    // (0: none); written within the lobby wait.
+    void Push(const QByteArray& frame, int except_key = 0);
+    // The sequence number the next push will have.
+    qint64 Pushes_end() const { return first_push_ + qint64(pushes_.size()); }
+    // From now on `session` is written every push (it has logged in), or no longer
+    // (it has logged out: what it was pushed before stays queued for it).
+    void Follow(Session* session);
+    void Unfollow(Session* session);
+
 private:
+    friend class Session;
+    struct Logged_push {
+        QByteArray frame;
+        int except_key;
+    };
+    const Logged_push& Logged(qint64 sequence) const { return pushes_[size_t(sequence - first_push_)]; }
+
+    void Drop_follower(size_t slot);
     void Write_pass();
     void Write_waiting();
     void Write(QList<QPointer<Session>>& listed, bool Session::*listed_flag);
@@ -37,5 +62,13 @@ private:
     QList<QPointer<Session>> this_pass_;
     QList<QPointer<Session>> waiting_;
     bool pass_posted_ = false;
+    const int wait_ms_;
     QTimer wait_timer_;
+
+    // Pushes since the last wait ended, when every follower wrote them all.
+    std::vector<Logged_push> pushes_;
+    qint64 first_push_ = 0;  // the sequence number of pushes_[0]
+    std::vector<QPointer<Session>> followers_;
+    // The frames of one write, in order; kept to spare an allocation per write.
+    std::vector<const QByteArray*> gathered_;
 };

@@ -51,6 +51,7 @@ QHostAddress Host_of(const QHostAddress& address)
 Server::Server(const Server_options& options, QObject* parent)
     : QObject(parent),
       options_(options),
+      outbox_(qMax(1, int(options.lobby_wait_seconds * 1000))),
       referee_(options.referee_program, options.boards_file, int(options.referee_time_limit_seconds * 1000))
 {
     handlers_before_login_ = {
@@ -238,7 +239,12 @@ void Server::Handle_message(Session* session, const QString& text)
         Ignore(session, message.command, handlers_.contains(message.command) ? "needs a login" : "unknown command");
         return;
     }
+    // What the request makes the server push to everyone is, for its sender, part
+    // of the answer (a seek is confirmed only by its game's row): it goes with this
+    // pass, not after the lobby's wait.
+    requester_ = session;
     (this->*handler.value())(session, message);
+    requester_ = nullptr;
 }
 
 void Server::Ignore(Session* session, const QString& command, const char* reason)

@@ -11,8 +11,9 @@
 // sessions and games, and on one thread they need no locks and keep their order.
 // What made events cost more with more people connected was not a full core but
 // each wake-up looking at every socket, and each push encoded and written once per
-// session; epoll's wake-up costs only its ready sockets, a push is encoded once,
-// and the outbox (outbox.h) writes each socket once per pass.
+// session; epoll's wake-up costs only its ready sockets, a push is encoded and
+// kept once (the outbox's push log, outbox.h), and the outbox writes each socket
+// once per pass.
 #pragma once
 
 #include <QHash>
@@ -170,6 +171,7 @@ private:
     QHash<int, Session*> sessions_by_account_;
     std::map<int, std::unique_ptr<Game>> games_;  // by id, so lists come in id order
     Seating seating_{sessions_, games_};
+    Session* requester_ = nullptr;  // whose request is being handled; only compared
     int next_session_key_ = 1;
     int next_game_id_ = 1;
     qint64 ignored_total_ = 0;

@@ -57,6 +57,7 @@ bool Parse_server_options(const QStringList& arguments, Server_options* options,
         {QStringLiteral("frame-time-limit"), QStringLiteral("Test only: seconds from a frame's first byte to its last (default 30)."), QStringLiteral("SECONDS")},
         {QStringLiteral("hash-iterations"), QStringLiteral("PBKDF2 iterations for new passwords (default 100000; lower only for tests)."), QStringLiteral("N")},
         {QStringLiteral("clock-second-ms"), QStringLiteral("Test only: milliseconds per clock second (default 1000)."), QStringLiteral("MS")},
+        {QStringLiteral("lobby-wait"), QStringLiteral("Test only: seconds a lobby push may wait to share a write (default 0.045)."), QStringLiteral("SECONDS")},
     });
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
@@ -102,6 +103,7 @@ bool Parse_server_options(const QStringList& arguments, Server_options* options,
         || !Read_seconds(parser, QStringLiteral("clock-grace"), 0, &options->clock_grace_seconds, error)
         || !Read_seconds(parser, QStringLiteral("clock-second-ms"), 0.001, &options->clock_second_ms, error)
         || !Read_seconds(parser, QStringLiteral("frame-time-limit"), 0.01, &options->frame_time_limit_seconds, error)
+        || !Read_seconds(parser, QStringLiteral("lobby-wait"), 0.001, &options->lobby_wait_seconds, error)
         || !Read_count(parser, QStringLiteral("max-connections"), &options->max_connections, error))
         return false;
     if (parser.isSet(QStringLiteral("hash-iterations"))) {

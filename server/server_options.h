@@ -32,6 +32,9 @@ struct Server_options {
     // Milliseconds the game clocks count as one second of a time limit; only tests
     // change it, so that a 60-second limit can run out quickly.
     double clock_second_ms = 1000;
+    // Seconds a lobby push may wait to share its write with others; only tests
+    // change it (a wait no test outlasts shows what is written without waiting).
+    double lobby_wait_seconds = 0.045;
 };
 
 // Fills `options` from the arguments; on a bad argument returns false and sets

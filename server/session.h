@@ -14,6 +14,8 @@
 #include <QObject>
 #include <QString>
 
+#include <vector>
+
 #include "send_budget.h"
 
 class Outbox;
@@ -51,8 +53,9 @@ public:
     // Frames are queued and written together, one write per event-loop pass
     // (server/outbox.h). `this_pass` is written once the pass's events have been
     // handled: a game's own messages and every answer go so, and never wait.
-    // `may_wait` may wait a moment to share its write with other pushes: the lobby
-    // pushes to every session go so. `now` writes the queue at once: relayed moves
+    // `may_wait` may wait a moment to share its write with other pushes: the
+    // keep-alive probes go so, as do the lobby's pushes to every logged-in session,
+    // which the outbox keeps once for all of them (Outbox::Push). `now` writes the queue at once: relayed moves
     // go so, ahead of whatever else their event does (a game's end starts its
     // verdict). A session's frames leave in the order sent.
     enum class Delivery { this_pass, may_wait, now };
@@ -65,7 +68,11 @@ public:
     void Send_frame(const QByteArray& frame, Delivery delivery = Delivery::this_pass);
     // Writes everything queued now, in one write as far as the kernel takes it; the
     // rest goes to the socket's own buffer, which writes it when the peer reads.
+    // A session that follows the outbox's push log writes its pushes with it.
     void Write_queued();
+    // Lists the session to be written with this pass: the pushes of its own request
+    // go as its answers do.
+    void Write_with_this_pass() { List(Delivery::this_pass); }
 
     // Login state
     int account_id = 0;
@@ -117,12 +124,24 @@ private:
 
     // send side (session_send.cpp)
     friend class Outbox;
+    struct Queued_frame {
+        QByteArray frame;  // its bytes shared by every session sent the same
+        qint64 after_push;  // the pushes before the one of this number go first
+    };
+    void List(Delivery delivery);
+    // The pushes not yet written become frames of its own queue, in their place.
+    void Take_pushes();
+    // Bytes pushed and not yet written; `gathered` (if any) receives them with the
+    // queue's own frames, in order.
+    qint64 Gather(std::vector<const QByteArray*>* gathered) const;
     Outbox* const outbox_;
-    QList<QByteArray> queue_;  // frames, their bytes shared by every session sent the same
+    QList<Queued_frame> queue_;
     qint64 queued_bytes_ = 0;
     qint64 socket_backlog_ = 0;  // bytes in the socket's own buffer when last looked at
     bool socket_gone_ = false;   // the socket has left the connected state
     int descriptor_ = -1;        // the socket's, once looked up (it stays while connected)
     bool write_this_pass_ = false;  // listed by the outbox for this pass
     bool write_soon_ = false;       // listed by the outbox for its short wait
+    qint64 pushes_read_ = 0;  // the number of the first push of the log not yet written
+    int follower_slot_ = -1;  // its place among the outbox's followers; -1: not one
 };

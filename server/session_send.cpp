@@ -1,11 +1,13 @@
-// A session's send side: frames queued as shared bytes, and written with one
-// sendmsg() per pass straight to the socket's descriptor while the socket's own
-// buffer is empty (which keeps Qt's write notifier out of the common case).
+// A session's send side: frames queued as shared bytes, merged with the pushes of
+// the outbox's log it has not yet written, and written with one sendmsg() per pass
+// straight to the socket's descriptor while the socket's own buffer is empty (which
+// keeps Qt's write notifier out of the common case).
 #include "session.h"
 
 #include <QTcpSocket>
 
 #include <cerrno>
+#include <utility>
 #include <sys/socket.h>
 #include <sys/uio.h>
 
@@ -31,7 +33,7 @@ void Session::Send_frame(const QByteArray& frame, Delivery delivery)
     // sockets: the socket's state is looked at when the queue is written.
     if (closing_ || overflowed_ || socket_gone_)
         return;
-    queue_ << frame;
+    queue_.append({frame, outbox_->Pushes_end()});
     queued_bytes_ += frame.size();
     // The socket's own buffer holds bytes only after the kernel refused some.
     if (socket_backlog_ > 0)
@@ -40,12 +42,19 @@ void Session::Send_frame(const QByteArray& frame, Delivery delivery)
         overflowed_ = true;
         queue_.clear();
         queued_bytes_ = 0;
+        pushes_read_ = outbox_->Pushes_end();
         emit send_queue_overflowed(this);
         return;
     }
-    if (delivery == Delivery::now) {
+    if (delivery == Delivery::now)
         Write_queued();
-    } else if (delivery == Delivery::this_pass) {
+    else
+        List(delivery);
+}
+
+void Session::List(Delivery delivery)
+{
+    if (delivery == Delivery::this_pass) {
         if (!write_this_pass_) {
             write_this_pass_ = true;
             outbox_->Write_this_pass(this);
@@ -56,32 +65,86 @@ void Session::Send_frame(const QByteArray& frame, Delivery delivery)
     }
 }
 
+qint64 Session::Gather(std::vector<const QByteArray*>* gathered) const
+{
+    qint64 bytes = 0;
+    qint64 push = pushes_read_;
+    const qint64 end = follower_slot_ >= 0 ? outbox_->Pushes_end() : push;
+    auto take_pushes_before = [&](qint64 bound) {
+        for (; push < bound; ++push) {
+            const Outbox::Logged_push& logged = outbox_->Logged(push);
+            if (logged.except_key == key_)
+                continue;
+            bytes += logged.frame.size();
+            if (gathered)
+                gathered->push_back(&logged.frame);
+        }
+    };
+    for (const Queued_frame& queued : queue_) {
+        take_pushes_before(qMin(queued.after_push, end));
+        if (gathered)
+            gathered->push_back(&queued.frame);
+    }
+    take_pushes_before(end);
+    return bytes;
+}
+
+void Session::Take_pushes()
+{
+    if (follower_slot_ < 0 || pushes_read_ == outbox_->Pushes_end())
+        return;
+    std::vector<const QByteArray*> frames;
+    queued_bytes_ += Gather(&frames);
+    QList<Queued_frame> merged;
+    merged.reserve(qsizetype(frames.size()));
+    const qint64 end = outbox_->Pushes_end();
+    for (const QByteArray* frame : frames)
+        merged.append({*frame, end});
+    queue_.swap(merged);
+    pushes_read_ = end;
+    if (!overflowed_ && !closing_)
+        List(Delivery::may_wait);
+}
+
 void Session::Write_queued()
 {
-    if (queue_.isEmpty())
+    std::vector<const QByteArray*>& frames = outbox_->gathered_;
+    frames.clear();
+    const qint64 pushed_bytes = Gather(&frames);
+    pushes_read_ = outbox_->Pushes_end();
+    if (frames.empty())
         return;
-    if (socket_gone_) {
-        queue_.clear();
-        queued_bytes_ = 0;
+    // The gathered frames point into the queue's storage, which `own` keeps until
+    // they are written.
+    QList<Queued_frame> own;
+    own.swap(queue_);
+    const qint64 queued_bytes = std::exchange(queued_bytes_, 0);
+    if (socket_gone_ || overflowed_)
+        return;
+    if (socket_backlog_ > 0)
+        socket_backlog_ = socket_->bytesToWrite();
+    // Pushes are counted against the limit only here, where they become this
+    // session's: a client that does not read is closed as with its own frames.
+    if (queued_bytes + pushed_bytes + socket_backlog_ > send_queue_limit) {
+        overflowed_ = true;
+        emit send_queue_overflowed(this);
         return;
     }
     if (descriptor_ < 0)
         descriptor_ = int(socket_->socketDescriptor());
-    qsizetype first = 0;  // the first frame not wholly written
-    qint64 offset = 0;    // bytes of it written
+    size_t first = 0;   // the first frame not wholly written
+    qint64 offset = 0;  // bytes of it written
     // Bytes still in the socket's own buffer go first; what is queued follows them there.
-    if (socket_backlog_ > 0)
-        socket_backlog_ = socket_->bytesToWrite();
     if (socket_backlog_ == 0) {
         const int fd = descriptor_;
-        while (first < queue_.size()) {
+        while (first < frames.size()) {
             iovec parts[frames_per_write];
             int count = 0;
             qint64 offered = 0;
-            for (qsizetype i = first; i < queue_.size() && count < frames_per_write; ++i, ++count) {
+            for (size_t i = first; i < frames.size() && count < frames_per_write; ++i, ++count) {
                 const qint64 skip = i == first ? offset : 0;
-                parts[count].iov_base = const_cast<char*>(queue_[i].constData()) + skip;
-                parts[count].iov_len = size_t(queue_[i].size() - skip);
+                parts[count].iov_base = const_cast<char*>(frames[i]->constData()) + skip;
+                parts[count].iov_len = size_t(frames[i]->size() - skip);
                 offered += qint64(parts[count].iov_len);
             }
             msghdr message{};
@@ -93,8 +156,8 @@ void Session::Write_queued()
             if (sent <= 0)
                 break;  // full, or failed: the socket's own buffer takes it and reports errors
             qint64 left = sent;
-            while (left > 0 && first < queue_.size()) {
-                const qint64 rest = queue_[first].size() - offset;
+            while (left > 0 && first < frames.size()) {
+                const qint64 rest = frames[first]->size() - offset;
                 if (left < rest) {
                     offset += left;
                     left = 0;
@@ -108,13 +171,11 @@ void Session::Write_queued()
                 break;
         }
     }
-    if (first < queue_.size()) {
-        for (qsizetype i = first; i < queue_.size(); ++i) {
+    if (first < frames.size()) {
+        for (size_t i = first; i < frames.size(); ++i) {
             const qint64 skip = i == first ? offset : 0;
-            socket_->write(queue_[i].constData() + skip, queue_[i].size() - skip);
+            socket_->write(frames[i]->constData() + skip, frames[i]->size() - skip);
         }
         socket_backlog_ = socket_->bytesToWrite();
     }
-    queue_.clear();
-    queued_bytes_ = 0;
 }

@@ -303,6 +303,40 @@ private slots:
         QCOMPARE(commands, (QStringList{QStringLiteral("sought_game_remove"), QStringLiteral("accept_game_response")}));
     }
 
+    // With a lobby wait no test outlasts, only what must not wait is written: the
+    // pushes a request makes reach its sender with the answers (a seek is confirmed
+    // by its game's row), while a bystander's copies wait and go ahead of its next
+    // answer, in the order they were made, and never with its own arrival.
+    void the_pushes_of_a_request_reach_its_sender_at_once()
+    {
+        Server_process patient;
+        QVERIFY(patient.Start({QStringLiteral("--boards"), directory_.filePath(QStringLiteral("boards.txt")),
+                               QStringLiteral("--lobby-wait"), QStringLiteral("3600")}));
+        Protocol_client seeker, bystander;
+        QVERIFY(seeker.Register_and_login(QStringLiteral("seeker"), patient.Port()));
+        QVERIFY(bystander.Register_and_login(QStringLiteral("bystander"), patient.Port()));
+        bystander.Clear();
+        const int id = Seek(seeker);
+        QVERIFY(id > 0);
+        QVERIFY(seeker.Has(QStringLiteral("player_add")));
+        auto commands = [](Protocol_client& client) {
+            QStringList list;
+            for (const QString& text : client.Received())
+                list << protocol::Split_message(text).command;
+            client.Clear();
+            return list;
+        };
+        QVERIFY(bystander.Sync());
+        QCOMPARE(commands(bystander), (QStringList{QStringLiteral("sought_game_add")}));
+
+        // Leaving withdraws the seek: the one who leaves still gets that push, at once.
+        seeker.Send(QStringLiteral("logout::"));
+        QCOMPARE(seeker.Take(QStringLiteral("sought_game_remove")), QString::number(id));
+        QVERIFY(bystander.Sync());
+        QCOMPARE(commands(bystander), (QStringList{QStringLiteral("player_remove"), QStringLiteral("sought_game_remove")}));
+        QCOMPARE(patient.Stop(), 0);
+    }
+
 private:
     QTemporaryDir directory_;
     Server_process server_;
