@@ -1,39 +1,15 @@
 // The board block as text, and the boards file: a sequence of blocks read once when
-// the widget is built and appended to by the board designer.
-//
-// The reader trusts the layout of a block (it looks at neither the marker nor the
-// separators), but the file is outside input: every loop below consumes at least one
-// character per round or stops at the end of the stream, so a damaged file can cut
-// reading short but never make it hang.
-#include "frontend/mainwindow.h"
+// the widget is built and appended to by the board designer. The blocks are read by
+// the widget-free reader the game server shares (engine/board_file_reader.h).
+#include "engine/board_file_reader.h"
 #include "frontend/renderarea.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QMessageBox>
-#include <QStatusBar>
 #include <QTextStream>
 
 namespace {
-
-// Ids up to the first negative value; -1 is the end mark and is not stored, any
-// other negative value is stored and ends the list as well. False when the stream
-// ends before the list does.
-bool Read_id_list(QTextStream* in, QList<int>* ids)
-{
-    QChar separator;
-    for (;;) {
-        in->skipWhiteSpace();
-        if (in->atEnd())
-            return false;
-        int value = 0;  // a number that cannot be read counts as 0
-        *in >> value >> separator;
-        if (value != -1)
-            ids->append(value);
-        if (value < 0)
-            return true;
-    }
-}
 
 void Write_id_list(QTextStream* out, const QList<int>& ids)
 {
@@ -61,50 +37,20 @@ void RenderArea::Write_file_board(QTextStream* stream, const BoardPiecesSpec* de
 
 bool RenderArea::Read_file_board(QTextStream* stream, BoardPiecesSpec* definition) const
 {
-    QTextStream& in = *stream;
-    QString word;
-    in >> word;  // the marker
-
-    // Every word before END is appended after one blank, so a name read back starts
-    // with a blank and runs of whitespace inside it become one blank.
-    definition->name.clear();
-    for (;;) {
-        in >> word;
-        if (word.isEmpty())
-            return false;
-        if (word == QLatin1String("END"))
-            break;
-        definition->name += QLatin1Char(' ') + word;
-    }
-
-    QChar separator;
-    in >> definition->shape >> separator >> definition->tiles_count >> separator
-        >> definition->tiling_size >> separator >> definition->tiles_omit_max_distance
-        >> separator >> definition->tiles_omit_max_steps >> separator
-        >> definition->large_piece_copies;
-
-    return Read_id_list(stream, &definition->omitted_tile_ids)
-           && Read_id_list(stream, &definition->removed_tile_ids)
-           && Read_id_list(stream, &definition->restored_tile_ids)
-           && Read_id_list(stream, &definition->neutral_tile_ids);
+    return Read_board_block(stream, definition) == Board_block_read::whole;
 }
 
 void RenderArea::Read_file_boards_all(QTextStream* stream)
 {
-    for (;;) {
-        // Whitespace after the last block is no block at all.
-        stream->skipWhiteSpace();
-        if (stream->atEnd())
-            return;
-        auto* definition = new BoardPiecesSpec;
-        if (!Read_file_board(stream, definition)) {
+    const QList<Board_block> blocks = Read_board_blocks(stream);
+    for (const Board_block& block : blocks) {
+        if (block.read != Board_block_read::whole) {
             qWarning("The boards file ends inside a board block, which is ignored; "
                      "the %d complete blocks before it are kept.",
-                     int(boards.size()) - 1);
-            delete definition;
+                     int(blocks.size()) - 1);
             return;
         }
-        boards.append(definition);
+        boards.append(new BoardPiecesSpec(block.definition));
     }
 }
 
@@ -152,8 +98,7 @@ void RenderArea::Save_board()
         return;
     }
 
-    if (main_window)
-        main_window->statusBar()->showMessage(tr("Board saved"), 2000);
+    emit Status_message(tr("Board saved"), 2000);
 }
 
 void RenderArea::Show_warning_box(QWidget* parent, const QString& title, const QString& text)

@@ -6,13 +6,11 @@
 // whole, against the very board and pieces its moves name, before anything of the
 // open document changes; a file that fails a check is refused and changes nothing.
 #include "engine/player_move.h"
-#include "frontend/mainwindow.h"
 #include "frontend/renderarea.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QQueue>
-#include <QStatusBar>
 #include <QTextStream>
 
 #include <utility>
@@ -255,10 +253,8 @@ bool RenderArea::Save_game(const QString& file_name)
         return false;
     }
 
-    if (main_window) {
-        main_window->setCurrentFile(file_name);
-        main_window->statusBar()->showMessage(tr("Game saved"), 2000);
-    }
+    emit Game_file_named(file_name);
+    emit Status_message(tr("Game saved"), 2000);
     return true;
 }
 
@@ -293,16 +289,13 @@ void RenderArea::Load_game(const QString& file_name)
     current_board = boards[0];
     player_count = players;
     moves = read_moves;
-    if (main_window)
-        main_window->Set_controls(boards[0]);
+    emit Working_board_replaced(boards[0]);
 
     if (Generate_tiling_and_player_pieces(false)) {
         Begin_game_review();
         update();
     }
     QApplication::restoreOverrideCursor();
-    if (main_window) {
-        main_window->setCurrentFile(file_name);
-        main_window->statusBar()->showMessage(tr("Game opened"), 2000);
-    }
+    emit Game_file_named(file_name);
+    emit Status_message(tr("Game opened"), 2000);
 }

@@ -4,11 +4,9 @@
 // The flood stops only at the loop's own tiles, which are marked visited first; it
 // passes through neutral, omitted and the owner's tiles and changes only free and
 // other players' tiles. Every visit mark is 0 again when a flood returns.
-#include "frontend/mainwindow.h"
 #include "frontend/renderarea.h"
 
 #include <QSet>
-#include <QTimer>
 #include <QVarLengthArray>
 
 #include <algorithm>
@@ -394,11 +392,7 @@ void RenderArea::Capture_territory()
     for (TilingSequence* piece : std::as_const(capturing_pieces))
         piece->recapture_protected = true;
 
-    QString loop_text;
-    for (const QString& line : std::as_const(path_loop_lines))
-        loop_text += line + QLatin1Char('\n');
-    if (main_window)
-        main_window->Set_loop_strings_info(loop_text);
+    emit Loop_lines_recorded(path_loop_lines);
 
     if (capturing_pieces.isEmpty()) {
         captured_pieces.clear();
@@ -406,8 +400,5 @@ void RenderArea::Capture_territory()
         return;
     }
 
-    capture_delay_running = true;
-    capture_timer = new QTimer(this);
-    connect(capture_timer, &QTimer::timeout, this, &RenderArea::Timer_territory_capture_loop);
-    capture_timer->start(Display_interval());
+    Start_capture_animation();
 }

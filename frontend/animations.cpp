@@ -47,6 +47,16 @@ void RenderArea::Timer_animating_board_appearance()
     update();
 }
 
+void RenderArea::Start_capture_animation()
+{
+    // The capturing loops' pieces paint gray until the delay ends; the capture has
+    // already completed any earlier animation, so no other capture timer runs.
+    capture_delay_running = true;
+    capture_timer = new QTimer(this);
+    connect(capture_timer, &QTimer::timeout, this, &RenderArea::Timer_territory_capture_loop);
+    capture_timer->start(Display_interval());
+}
+
 void RenderArea::Timer_territory_capture_loop()
 {
     Delete_capture_timer();

@@ -41,6 +41,8 @@ public:
 
     RenderArea* GetRenderArea() const;
     void Set_loop_strings_info(const QString& text);
+    // The recorded loops' lines, each ended by a line break, on the loop label.
+    void Show_loop_lines(const QList<QString>& lines);
     void Set_mouse_hover_info(const QString& text);
     // Fills the designer controls from a definition; only in designer mode.
     void Set_controls(BoardPiecesSpec* definition);
@@ -155,6 +157,9 @@ private slots:
 
 private:
     // ---- Construction and lobby views (frontend/mainwindow_construction.cpp) ----
+    // The board widget's reports: status texts, the file it names, the working board
+    // it replaced and, where a layout shows them, the loop lines.
+    void Connect_board_widget_reports();
     void Create_chat_row();
     void Lay_out_central_widget(QWidget* chat_row);
     void Create_docks_and_lobby();

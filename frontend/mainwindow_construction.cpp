@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStandardItemModel>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextEdit>
@@ -67,6 +68,7 @@ MainWindow::MainWindow() : QMainWindow(nullptr)
     // not use the window.
     render_area = new RenderArea(central_widget);
     render_area->main_window = this;
+    Connect_board_widget_reports();
 
     // The settings overwrite the board widget's defaults of the values they hold.
     readSettings();
@@ -139,9 +141,32 @@ void MainWindow::Set_loop_strings_info(const QString& text)
     loop_info_label->setText(text);
 }
 
+void MainWindow::Show_loop_lines(const QList<QString>& lines)
+{
+    QString text;
+    for (const QString& line : lines)
+        text += line + QLatin1Char('\n');
+    Set_loop_strings_info(text);
+}
+
 void MainWindow::Set_mouse_hover_info(const QString& text)
 {
     hover_info_label->setText(text);
+}
+
+void MainWindow::Connect_board_widget_reports()
+{
+    connect(render_area, &RenderArea::Status_message, this,
+            [this](const QString& text, int milliseconds) {
+                statusBar()->showMessage(text, milliseconds);
+            });
+    connect(render_area, &RenderArea::Game_file_named, this, &MainWindow::setCurrentFile);
+    connect(render_area, &RenderArea::Working_board_replaced, this, &MainWindow::Set_controls);
+    // Only the designer and debug layouts show the loop label (Lay_out_central_widget
+    // asks the same), so in a game the lines of a capture are never joined: a move
+    // can record a thousand loops.
+    if (render_area->designer_mode || render_area->debug_mode)
+        connect(render_area, &RenderArea::Loop_lines_recorded, this, &MainWindow::Show_loop_lines);
 }
 
 void MainWindow::Create_chat_row()

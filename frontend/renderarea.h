@@ -275,6 +275,8 @@ public:
     // of the game-over display.
     int Display_interval() const;
     void Start_board_appearance();
+    // The delay after a capture that took something, then the slide of its pieces.
+    void Start_capture_animation();
     void Return_captured_piece_to_tray(TilingSequence* piece);
     void Start_game_over_display();
 
@@ -697,6 +699,18 @@ public:
     QTableView* sought_games_view = nullptr;
     QTableView* active_games_view = nullptr;
     QTableView* players_view = nullptr;
+
+signals:
+    // What the widget reports to the window around it. The main window connects
+    // these when it builds the widget; a widget without a window reports to no one.
+    // A confirmation for the status bar ("Game saved"), shown for `milliseconds`.
+    void Status_message(const QString& text, int milliseconds);
+    // A game file was saved or opened: it names the document from now on.
+    void Game_file_named(const QString& file_name);
+    // An opened game replaced the working board, which the designer controls show.
+    void Working_board_replaced(BoardPiecesSpec* definition);
+    // The capture after a move recorded these loops, one line each (`path_loop_lines`).
+    void Loop_lines_recorded(const QList<QString>& lines);
 
 private slots:
     // The slots keep one fixed declaration order (it is their meta-object order):

@@ -693,6 +693,7 @@ void TestLoopCapture::capture_of_an_interior()
     p.Set({inner[5]}, TILE_NEUTRAL);
     p.Set({p.centre()}, TILE_PLAYER_1);
 
+    QSignalSpy reported(&p.area, &RenderArea::Loop_lines_recorded);
     p.Move(ring.first());
 
     for (int k = 0; k < 5; ++k) {
@@ -718,6 +719,9 @@ void TestLoopCapture::capture_of_an_interior()
     for (const Tile* tile : *p.area.path_loops.first())
         line += QString::number(tile->id) + QLatin1Char(',');
     QCOMPARE(p.area.path_loop_lines, QList<QString>{line});
+    // The window learns the lines from the widget, once per capture.
+    QCOMPARE(reported.size(), 1);
+    QCOMPARE(reported.first().first().value<QList<QString>>(), QList<QString>{line});
 
     QVERIFY(p.area.capture_delay_running);
     QVERIFY(p.area.capture_timer);
@@ -818,10 +822,14 @@ void TestLoopCapture::move_without_loop_starts_no_timer()
     Tile* a = p.centre();
     p.Lay(0, {a, a->neighbors[0], a->neighbors[0]->neighbors[0]});
 
+    QSignalSpy reported(&p.area, &RenderArea::Loop_lines_recorded);
     p.Move(a);
 
     QVERIFY(p.area.path_loops.isEmpty());
     QVERIFY(p.area.path_loop_lines.isEmpty());
+    // The loop text is empty: the window is told that no loop stands.
+    QCOMPARE(reported.size(), 1);
+    QVERIFY(reported.first().first().value<QList<QString>>().isEmpty());
     QVERIFY(p.area.captured_pieces.isEmpty());
     QVERIFY(p.area.capturing_pieces.isEmpty());
     QVERIFY(p.area.capture_timer == nullptr);

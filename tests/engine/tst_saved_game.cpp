@@ -63,6 +63,26 @@ QByteArray Move_off_the_board()
     return QByteArray();
 }
 
+// What the widget reports to a window around it, in order, one text per signal.
+struct Reports_to_window {
+    QStringList events;
+
+    explicit Reports_to_window(RenderArea* area)
+    {
+        QObject::connect(area, &RenderArea::Status_message, area,
+                         [this](const QString& text, int milliseconds) {
+                             events << QStringLiteral("status %1 for %2 ms").arg(text).arg(milliseconds);
+                         });
+        QObject::connect(area, &RenderArea::Game_file_named, area,
+                         [this](const QString& file_name) { events << "file " + file_name; });
+        QObject::connect(area, &RenderArea::Working_board_replaced, area,
+                         [this, area](BoardPiecesSpec* definition) {
+                             events << (definition == area->boards[0] ? QStringLiteral("working board")
+                                                                      : QStringLiteral("another board"));
+                         });
+    }
+};
+
 }  // namespace
 
 class TestSavedGame : public QObject {
@@ -79,6 +99,7 @@ private slots:
     void damaged_files_are_refused();
     void a_file_that_cannot_be_opened_is_reported();
     void a_file_that_cannot_be_written_is_reported();
+    void saving_and_opening_are_reported_to_the_window();
 
 private:
     QTemporaryDir dir;
@@ -262,8 +283,10 @@ void TestSavedGame::damaged_files_are_refused()
 
     QStringList reports;
     Catch_reports(area, &reports);
+    Reports_to_window window(&area);
     const QString name = Write_file(dir, contents);
     area.Load_game(name);
+    QCOMPARE(window.events, QStringList());
 
     QCOMPARE(reports.size(), qsizetype(1));
     QVERIFY2(reports.first().startsWith(
@@ -308,10 +331,30 @@ void TestSavedGame::a_file_that_cannot_be_written_is_reported()
     QVERIFY(Start_game(area, 2));
     QStringList reports;
     Catch_reports(area, &reports);
+    Reports_to_window window(&area);
     // A directory cannot be opened as a file.
     QVERIFY(!area.Save_game(dir.path()));
+    QCOMPARE(window.events, QStringList());
     QCOMPARE(reports.size(), qsizetype(1));
     QVERIFY(reports.first().startsWith(QStringLiteral("Cannot write file %1:\n").arg(dir.path())));
+}
+
+void TestSavedGame::saving_and_opening_are_reported_to_the_window()
+{
+    RenderArea area;
+    QVERIFY(Start_game(area, 2));
+    area.Player_pass();
+    area.Player_pass();
+    Reports_to_window window(&area);
+    const QString name = dir.filePath(QStringLiteral("reported.txt"));
+    QVERIFY(area.Save_game(name));
+    QCOMPARE(window.events, (QStringList{"file " + name, "status Game saved for 2000 ms"}));
+
+    window.events.clear();
+    area.Load_game(name);
+    QCOMPARE(area.game_state, int(GAME_REVIEWING));
+    QCOMPARE(window.events, (QStringList{"working board", "file " + name,
+                                         "status Game opened for 2000 ms"}));
 }
 
 QUORBEL_TEST_MAIN(TestSavedGame)

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -151,6 +152,7 @@ private slots:
         QVERIFY(!fixture.window->untitled);
         QCOMPARE(fixture.window->current_file, QFileInfo(path).canonicalFilePath());
         QCOMPARE(fixture.window->windowTitle(), QString("first game.txt[*]"));
+        QCOMPARE(fixture.window->statusBar()->currentMessage(), QString("Game saved"));
         QVERIFY(!fixture.window->isWindowModified());
         const QString written = Read_all(path);
         QVERIFY(written.startsWith("BOARD_BEGIN"));
@@ -206,6 +208,7 @@ private slots:
         QVERIFY(fixture.warnings[0].text.startsWith("Cannot write file " + fixture.save_answer));
         QVERIFY(fixture.window->untitled);
         QCOMPARE(fixture.window->windowTitle(), title);
+        QCOMPARE(fixture.window->statusBar()->currentMessage(), QString("Ready"));
     }
 
     void opening_is_refused_during_a_rated_game_in_play()
@@ -267,6 +270,7 @@ private slots:
         QVERIFY(!fixture.window->untitled);
         QCOMPARE(fixture.window->current_file, QFileInfo(path).canonicalFilePath());
         QCOMPARE(fixture.window->windowTitle(), QString("review me.txt[*]"));
+        QCOMPARE(fixture.window->statusBar()->currentMessage(), QString("Game opened"));
     }
 
     void closing_warns_only_when_a_rated_game_is_abandoned_data()

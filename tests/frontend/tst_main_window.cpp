@@ -274,6 +274,9 @@ void TestMainWindow::hidden_information_labels_still_take_their_texts()
     QCOMPARE(window->hover_info_label->text(), QStringLiteral("Tile 17"));
     QCOMPARE(window->loop_info_label->text(), QStringLiteral("1 2 3"));
     QVERIFY(!window->hover_info_label->isVisible());
+    // The recorded loops' lines, each ended by a line break.
+    window->Show_loop_lines({QStringLiteral("(12) :: 1,2,"), QStringLiteral("(9) :: 3,")});
+    QCOMPARE(window->loop_info_label->text(), QStringLiteral("(12) :: 1,2,\n(9) :: 3,\n"));
 }
 
 void TestMainWindow::set_controls_does_nothing_with_designer_mode_off()
