@@ -2,6 +2,8 @@
 // candidates at the meetings of its paths, and their tests and recording in batches.
 #include "engine/loop_search.h"
 
+#include "engine/loop_interior_test.h"
+
 #include "frontend/renderarea.h"
 
 #include <algorithm>
@@ -91,6 +93,7 @@ Loop_search::Loop_search(RenderArea& area, Loop_search_store& store)
       store(store),
       tiles(area.tiles),
       tile_count(area.tiles.size()),
+      mover(area.player_to_move + 2),
       debug_mode(area.debug_mode)
 {
 }
@@ -353,11 +356,14 @@ void Loop_search::Test_and_record()
     // the same for any number of threads. A candidate the test rejects changes
     // nothing, so outside debug mode it is dropped without being recorded.
     store.recorded.clear();
+    store.recorded_ids.clear();
     store.recorded_keys.Clear();
-    // The length of the loop recorded under each key, by the key's hash, which the
-    // tests work out on their threads.
+    // The length of the loop recorded under each key, by the hash of the key's ids,
+    // which the tests work out on their threads.
+    std::vector<int> ids;
     for (auto entry = area.path_loops.cbegin(); entry != area.path_loops.cend(); ++entry) {
-        Recorded& shortest = Shortest(entry.key(), qHash(entry.key()));
+        Interior_key_ids(entry.key(), &ids);
+        Recorded& shortest = Shortest(ids, Interior_ids_hash(ids));
         shortest.length = std::min(shortest.length, entry.value()->size());
     }
     if (store.workers.size() < Parallel_run::Max_workers())
@@ -380,13 +386,19 @@ void Loop_search::Start_testing(size_t batch_number)
     const size_t first = batch_number * batch;
     std::vector<Loop_test>* tests = &store.tests[batch_number % 2];
     tests->resize(std::min(batch, store.candidates.size() - first));
-    testing.emplace(tests->size(), [this, first, tests](size_t k, size_t worker) {
-        Test_candidate(first + k, &(*tests)[k], &store.workers[worker]);
+    // Each keeps its memory for the batches that reuse its place.
+    std::vector<std::vector<int>>* ids = &store.interior_ids[batch_number % 2];
+    if (ids->size() < tests->size())
+        ids->resize(tests->size());
+    testing.emplace(tests->size(), [this, first, tests, ids](size_t k, size_t worker) {
+        Test_candidate(first + k, &(*tests)[k], &(*ids)[k], &store.workers[worker]);
     });
 }
 
-void Loop_search::Test_candidate(size_t index, Loop_test* test, Worker_scratch* scratch)
+void Loop_search::Test_candidate(size_t index, Loop_test* test, std::vector<int>* ids,
+                                 Worker_scratch* scratch)
 {
+    ids->clear();
     if (store.too_few_mover_tiles[index])
         return;
     Repeat& repeat = store.repeats[index];
@@ -404,7 +416,7 @@ void Loop_search::Test_candidate(size_t index, Loop_test* test, Worker_scratch* 
         scratch->marks.assign(size_t(tile_count), 0);
     const Loop_board& board = area.loop_board;
     Candidate_steps(store.candidates[index], &scratch->steps);
-    *test = area.Test_loop_interior(board, scratch->steps, &scratch->marks);
+    *test = Test_loop_interior_ids(board, scratch->steps, mover, &scratch->marks, ids);
     // The same steps from another start choose the same side unless it ran off the
     // tiling on both sides; walked back, also unless equal counts chose.
     if (test->missing_sides != 3) {
@@ -422,6 +434,7 @@ void Loop_search::Record_batch(size_t batch_number)
 {
     const size_t first = batch_number * batch;
     std::vector<Loop_test>& tests = store.tests[batch_number % 2];
+    std::vector<std::vector<int>>& interior_ids = store.interior_ids[batch_number % 2];
     for (size_t k = 0; k < tests.size(); ++k) {
         const Candidate& candidate = store.candidates[first + k];
         if (const Repeat& repeat = store.repeats[first + k]; repeat.confirmed) {
@@ -433,21 +446,26 @@ void Loop_search::Record_batch(size_t batch_number)
             if (own_marks.empty())
                 own_marks.assign(size_t(tile_count), 0);
             Candidate_steps(candidate, &own_steps);
-            tests[k] = area.Test_loop_interior(area.loop_board, own_steps, &own_marks);
+            tests[k] = Test_loop_interior_ids(area.loop_board, own_steps, mover, &own_marks,
+                                              &interior_ids[k]);
         }
-        const Loop_test& test = tests[k];
+        Loop_test& test = tests[k];
+        const std::vector<int>& ids = interior_ids[k];
+        const bool rejected = test.recapture || test.no_unowned || test.too_many_pieces;
         if (!debug_mode) {
-            if (test.recapture || test.no_unowned || test.too_many_pieces)
+            if (rejected)
                 continue;
             // Rule 6 rejects a candidate no shorter than the loop recorded under
             // its key, whatever the rules before it say.
-            if (Candidate_length(candidate) >= Shortest(test.key, test.key_hash).length)
+            if (Candidate_length(candidate) >= Shortest(ids, test.key_hash).length)
                 continue;
         }
+        if (!rejected)
+            test.key = Interior_key(ids);
         auto* loop = new QList<Tile*>;
         Candidate_tiles(candidate, loop);
         if (area.Record_tested_loop(loop, test)) {
-            Shortest(test.key, test.key_hash).length = loop->size();
+            Shortest(ids, test.key_hash).length = loop->size();
         } else {
             if (debug_mode)
                 area.Append_console_message(QStringLiteral("game_info_message"),
@@ -460,15 +478,20 @@ void Loop_search::Record_batch(size_t batch_number)
         test = Loop_test{};
 }
 
-Recorded& Loop_search::Shortest(const QString& key, size_t key_hash)
+Recorded& Loop_search::Shortest(const std::vector<int>& ids, size_t ids_hash)
 {
     std::vector<Recorded>& recorded = store.recorded;
-    int found = store.recorded_keys.Find(
-        key_hash, [&](int item) { return recorded[size_t(item)].key == key; });
+    std::vector<int>& recorded_ids = store.recorded_ids;
+    int found = store.recorded_keys.Find(ids_hash, [&](int item) {
+        const Recorded& entry = recorded[size_t(item)];
+        return entry.count == ids.size()
+               && std::equal(ids.cbegin(), ids.cend(), recorded_ids.cbegin() + qsizetype(entry.first));
+    });
     if (found < 0) {
         found = int(recorded.size());
-        recorded.push_back({key, std::numeric_limits<qsizetype>::max()});
-        store.recorded_keys.Add(key_hash, found);
+        recorded.push_back({recorded_ids.size(), ids.size(), std::numeric_limits<qsizetype>::max()});
+        recorded_ids.insert(recorded_ids.end(), ids.cbegin(), ids.cend());
+        store.recorded_keys.Add(ids_hash, found);
     }
     return recorded[size_t(found)];
 }

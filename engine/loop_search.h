@@ -65,17 +65,20 @@ private:
     inline int Nearest_common_node(int a, int b) const;
 
     // The test of one candidate of a batch, on a worker thread.
-    inline void Test_candidate(size_t index, Loop_test* test, loop_search::Worker_scratch* scratch);
+    inline void Test_candidate(size_t index, Loop_test* test, std::vector<int>* ids,
+                               loop_search::Worker_scratch* scratch);
     void Start_testing(size_t batch_number);
     // The rules that depend on order, for one tested batch.
     void Record_batch(size_t batch_number);
-    // The record of the loop kept under the key, created empty when there is none.
-    loop_search::Recorded& Shortest(const QString& key, size_t key_hash);
+    // The record of the loop kept under the key of these ids, created empty when
+    // there is none.
+    loop_search::Recorded& Shortest(const std::vector<int>& ids, size_t ids_hash);
 
     RenderArea& area;
     Loop_search_store& store;
     const QList<Tile*>& tiles;
     const qsizetype tile_count;
+    const int mover;  // the mover's owner code
     const bool debug_mode;
     std::optional<Parallel_run> testing;  // the batch being tested
     // Marks and steps of the repeats tested here, when they come.

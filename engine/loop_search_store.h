@@ -7,7 +7,6 @@
 // until the next search begins; nothing but Loop_search reads or writes the store.
 #pragma once
 
-#include <QString>
 #include <QtGlobal>
 
 #include <vector>
@@ -87,9 +86,11 @@ struct Repeat {
     quint8 same_interior;   // the kinds of repeat that choose this one's interior
 };
 
-// The length of the loop recorded under an interior key.
+// The length of the loop recorded under an interior key, whose ids are
+// `recorded_ids` from `first` on.
 struct Recorded {
-    QString key;
+    size_t first;
+    size_t count;
     qsizetype length;
 };
 
@@ -122,9 +123,13 @@ struct Loop_search_store {
     std::vector<bool> too_few_mover_tiles;
     std::vector<loop_search::Repeat> repeats;  // one per candidate
     Hash_index cycles;  // the leaders, by the smaller of their cycle's two names
-    // The tests of the batch being recorded and of the one being tested.
+    // The tests of the batch being recorded and of the one being tested, and the
+    // ids of each one's interior key (the key's text is written only for the
+    // candidates that reach the rules).
     std::vector<Loop_test> tests[2];
+    std::vector<std::vector<int>> interior_ids[2];
     std::vector<loop_search::Recorded> recorded;
-    Hash_index recorded_keys;  // indices into `recorded`, by the key's hash
+    std::vector<int> recorded_ids;
+    Hash_index recorded_keys;  // indices into `recorded`, by Interior_ids_hash
     std::vector<loop_search::Worker_scratch> workers;
 };
