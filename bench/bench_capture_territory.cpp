@@ -247,9 +247,9 @@ void BenchCaptureTerritory::capture_territory()
     }
 
     qsizetype loops = 0;
-    QBENCHMARK {
-        // Each run starts from the same position; restoring it is a pass over the
-        // tiles, small beside the search.
+    // Each run starts from the same position; restoring it is a pass over the
+    // tiles, small beside the search.
+    const auto Capture_from_the_position = [&] {
         for (qsizetype i = 0; i < area.tiles.size(); ++i) {
             area.tiles[i]->state = states[i];
             area.tiles[i]->piece = covering[i];
@@ -258,6 +258,12 @@ void BenchCaptureTerritory::capture_territory()
             piece->recapture_protected = false;
         area.Capture_territory();
         loops = area.path_loops.size();
+    };
+    // The widget keeps the search's working memory from one move to the next: every
+    // move of a game but its first finds it grown.
+    Capture_from_the_position();
+    QBENCHMARK {
+        Capture_from_the_position();
     }
     qInfo("%lld tiles, %lld loops recorded", qlonglong(area.tiles.size()), qlonglong(loops));
 }

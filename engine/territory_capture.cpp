@@ -14,6 +14,8 @@
 #include <functional>
 #include <vector>
 
+#include "engine/loop_interior_test.h"
+
 namespace {
 
 // Which side of the loop is its interior: 1 for the slot-after side, 0 for the
@@ -251,6 +253,18 @@ RenderArea::Loop_test RenderArea::Test_loop_interior(const Loop_board& board,
                                                      const std::vector<Loop_step>& loop,
                                                      std::vector<quint8>* marks) const
 {
+    static thread_local std::vector<int> ids;
+    Loop_test test = Test_loop_interior_ids(board, loop, player_to_move + 2, marks, &ids);
+    if (!test.recapture && !test.no_unowned && !test.too_many_pieces) {
+        test.key = Interior_key(ids);
+        test.key_hash = qHash(test.key);
+    }
+    return test;
+}
+
+Loop_test Test_loop_interior_ids(const Loop_board& board, const std::vector<Loop_step>& loop,
+                                 int mover, std::vector<quint8>* marks, std::vector<int>* ids)
+{
     // The same flood as Fill_interior_of_path_loop without capture, on the board's
     // copy and the caller's marks instead of the tiles' own, collecting only what the
     // rules ask. What they ask does not depend on the order in which tiles are
@@ -274,13 +288,13 @@ RenderArea::Loop_test RenderArea::Test_loop_interior(const Loop_board& board,
     for (size_t k = counted; k < beside.size(); ++k)
         test.missing_sides |= (beside[k].after < 0 ? 1 : 0) | (beside[k].before < 0 ? 2 : 0);
     const int owner = Loop_owner(loop, [&board](int id) { return board.State(id); });
-    const int mover = player_to_move + 2;
 
     // Every tile is reached once at most, so the list never outgrows the board.
     static thread_local std::vector<int> reached;
-    static thread_local std::vector<int> unowned;
     if (reached.size() < marks->size())
         reached.resize(marks->size());
+    // The unowned tiles, which become the key's ids.
+    std::vector<int>& unowned = *ids;
     unowned.clear();
     size_t reached_count = 0;
     for (const Step_sides& tiles : beside) {
@@ -313,28 +327,50 @@ RenderArea::Loop_test RenderArea::Test_loop_interior(const Loop_board& board,
     }
 
     test.no_unowned = unowned.empty();
-    for (const auto& ids : piece_ids)
-        if (ids.size() >= 2)
+    for (const auto& piece_list : piece_ids)
+        if (piece_list.size() >= 2)
             test.too_many_pieces = true;
-    if (test.recapture || test.no_unowned || test.too_many_pieces)
+    if (test.recapture || test.no_unowned || test.too_many_pieces) {
+        unowned.clear();
         return test;
+    }
 
-    // The interior key: the unowned tiles' ids in descending order, "(" ... ")".
+    // The interior key's order: descending ids.
     std::sort(unowned.begin(), unowned.end(), std::greater<int>());
+    test.key_hash = Interior_ids_hash(unowned);
+    return test;
+}
+
+QString Interior_key(const std::vector<int>& ids)
+{
+    // Written as bytes first: the text is Latin-1 digits and punctuation.
     static thread_local std::vector<char> text;
     text.clear();
     text.push_back('(');
-    for (size_t k = 0; k < unowned.size(); ++k) {
+    for (size_t k = 0; k < ids.size(); ++k) {
         if (k > 0)
             text.push_back(',');
         char digits[16];
-        const auto written = std::to_chars(digits, digits + sizeof digits, unowned[k]);
+        const auto written = std::to_chars(digits, digits + sizeof digits, ids[k]);
         text.insert(text.end(), digits, written.ptr);
     }
     text.push_back(')');
-    test.key = QString::fromLatin1(text.data(), qsizetype(text.size()));
-    test.key_hash = qHash(test.key);
-    return test;
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
+}
+
+void Interior_key_ids(const QString& key, std::vector<int>* ids)
+{
+    ids->clear();
+    const QStringView inside = QStringView(key).mid(1, key.size() - 2);
+    if (inside.isEmpty())
+        return;
+    for (const QStringView id : inside.split(QLatin1Char(',')))
+        ids->push_back(id.toInt());
+}
+
+size_t Interior_ids_hash(const std::vector<int>& ids)
+{
+    return qHashRange(ids.cbegin(), ids.cend());
 }
 
 bool RenderArea::Loop_contains_unowned_interior_tiles(QList<Tile*>* loop)

@@ -36,6 +36,8 @@
 #include "engine/game_result.h"
 #include "engine/game_types.h"
 #include "engine/loop_board.h"
+#include "engine/loop_search_store.h"
+#include "engine/loop_test.h"
 #include "engine/tile.h"
 #include "engine/tiling_partition_tree.h"
 #include "engine/tiling_sequence.h"
@@ -225,26 +227,13 @@ public:
     // ---- Client error report (client/error_report.cpp) --------------------------
     void Log_exception(const QString& text);
 
-    // ---- Loop search (engine/loop_search.cpp) -----------------------------------
-    // The capture rules run in a fixed order; see the file for why it matters.
+    // ---- Loop search (engine/loop_search.cpp, the rules in engine/loop_rules.cpp) --
+    // The search's phases are Loop_search's (engine/loop_search.h). The capture rules
+    // run in a fixed order; see engine/loop_rules.cpp for why it matters.
     void Detect_path_loops_rooted_at_tile(Tile* root);
     bool Record_loop_path(QList<Tile*>* loop);
-    // What the test fill finds inside a candidate loop. It is computed without
-    // writing any tile, so several candidates can be tested on several threads;
-    // only recording them, in candidate order, changes the widget.
-    struct Loop_test {
-        bool recapture = false;        // a protected opponent piece inside
-        bool no_unowned = false;       // nothing inside to capture
-        bool too_many_pieces = false;  // two pieces of one opponent inside
-        QString key;                   // the interior key, when none of the above
-        size_t key_hash = 0;           // qHash of the key
-        // How the side was chosen, which tells whether the same cycle from another
-        // start or walked the other way chooses the same tiles: the side tiles that
-        // some step lacks (1 the slot-after one, 2 the slot-before one), and whether
-        // equal counts decided.
-        quint8 missing_sides = 0;
-        bool side_tied = false;
-    };
+    // What the test fill finds inside a candidate loop (engine/loop_test.h).
+    using Loop_test = ::Loop_test;
     // `marks` holds one 0 per board tile and is all 0 again on return.
     Loop_test Test_loop_interior(const Loop_board& board, const std::vector<Loop_step>& loop,
                                  std::vector<quint8>* marks) const;
@@ -534,6 +523,8 @@ public:
     // The flat copy of the board the last loop search tested on; its links, which no
     // capture changes, serve that move's capture floods too.
     Loop_board loop_board;
+    // The loop search's working memory, kept from one move to the next.
+    Loop_search_store loop_search_store;
     QList<QString> path_loop_lines;
     QList<Tile*> loop_unowned_tiles;
     QList<Tile*> loop_interior_tiles;
