@@ -1,8 +1,10 @@
 // Cost of the lobby tables at the size a busy server reaches: a whole players list,
 // single "player_add" pushes, a whole sought-games list and single removals, each
-// through the dispatcher into the main window's models with their views shown, as
-// the event loop would hand them over. The event loop is blocked for all of it, so
-// each row should stay well under a second for 10,000 entries.
+// through the dispatcher into the main window's models with their views shown. The
+// lists and adds are handed over as one message each; the removals come as the
+// program gets them, pushed by a server in one burst and read from the socket in
+// slices. Each row should stay well under a second for 10,000 entries, and 50,000
+// removals within a second.
 //
 // Run from the build directory (the boards file is found from there), for instance
 // bench/bench_lobby_tables, or one row alone: bench/bench_lobby_tables players_list:10000.
@@ -12,8 +14,12 @@
 #include <QTabWidget>
 #include <QTableView>
 
+#include <QEventLoop>
+#include <QTimer>
+
 #include "bench/offline_main_window.h"
 #include "frontend/renderarea.h"
+#include "protocol/frame.h"
 
 namespace {
 
@@ -62,8 +68,10 @@ class BenchLobbyTables : public QObject {
 private:
     MainWindow* window = nullptr;
     RenderArea* area = nullptr;
+    game_fixture::FrameCollector server;
 
     void Show_tab(QTableView* view, int sorted_column);
+    qint64 Pushed_removals_ms(const QStringList& removes);
 
 private slots:
     void initTestCase();
@@ -90,6 +98,8 @@ void BenchLobbyTables::initTestCase()
     window = offline_main_window::Open();
     area = window->GetRenderArea();
     QVERIFY(QTest::qWaitForWindowExposed(window));
+    // The new connection's login dialog is closed unanswered.
+    area->run_login_dialog = [](QDialog*) { return int(QDialog::Rejected); };
 }
 
 void BenchLobbyTables::cleanupTestCase()
@@ -106,6 +116,31 @@ void BenchLobbyTables::Show_tab(QTableView* view, int sorted_column)
     area->lists_tab_widget->setCurrentWidget(view);
     view->sortByColumn(sorted_column, Qt::AscendingOrder);
     QCoreApplication::processEvents();
+}
+
+// The time from a server's burst of removals to the client's having handled its
+// last message, read as the program reads it; -1 past ten minutes. The server
+// stays attached: the caller looks at the tables, then disconnects.
+qint64 BenchLobbyTables::Pushed_removals_ms(const QStringList& removes)
+{
+    if (!server.Attach(*area))
+        return -1;
+    QByteArray burst;
+    for (const QString& remove : removes)
+        burst += protocol::Encode_frame(remove);
+    burst += protocol::Encode_frame(QStringLiteral("message::done"));
+    QEventLoop loop;
+    area->report_information = [&loop](QWidget*, const QString&, const QString&) { loop.quit(); };
+    QTimer limit;
+    limit.setSingleShot(true);
+    connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QElapsedTimer clock;
+    clock.start();
+    limit.start(600 * 1000);
+    server.Send_bytes(burst);
+    loop.exec();
+    const qint64 whole = clock.elapsed();
+    return limit.isActive() ? whole : -1;
 }
 
 void BenchLobbyTables::players_list_data()
@@ -161,13 +196,13 @@ void BenchLobbyTables::single_player_removes()
     const QString list = Players_list(count);
     const QStringList removes = Removals_from_the_middle(QStringLiteral("player_remove::"), count);
     Show_tab(area->players_view, 1);
-    QBENCHMARK {
-        area->Handle_server_message(QStringLiteral("players_begin::"));
-        area->Handle_server_message(list);
-        for (const QString& remove : std::as_const(removes))
-            area->Handle_server_message(remove);
-    }
+    area->Handle_server_message(QStringLiteral("players_begin::"));
+    area->Handle_server_message(list);
+    const qint64 ms = Pushed_removals_ms(removes);
     QCOMPARE(area->players_model->rowCount(), 0);
+    area->Disconnect_from_server();
+    QVERIFY(ms >= 0);
+    QTest::setBenchmarkResult(qreal(ms), QTest::WalltimeMilliseconds);
 }
 
 void BenchLobbyTables::sought_games_list_data()
@@ -190,31 +225,39 @@ void BenchLobbyTables::sought_games_list()
 void BenchLobbyTables::single_sought_game_removes_data()
 {
     QTest::addColumn<int>("count");
-    QTest::newRow("10000") << 10000;
-    QTest::newRow("50000") << 50000;
+    QTest::addColumn<bool>("sorted_full");
+    QTest::newRow("10000") << 10000 << false;
+    QTest::newRow("50000") << 50000 << false;
+    // The user sorts the full table first: the removals fall on rows all over it.
+    QTest::newRow("50000 sorted by the user") << 50000 << true;
 }
 
 void BenchLobbyTables::single_sought_game_removes()
 {
     QFETCH(int, count);
+    QFETCH(bool, sorted_full);
     const QString list = Sought_games_list(count);
     const QStringList removes =
         Removals_from_the_middle(QStringLiteral("sought_game_remove::"), count);
     Show_tab(area->sought_games_view, 5);
     area->Handle_server_message(QStringLiteral("sought_games_begin::"));
     area->Handle_server_message(list);
-    QBENCHMARK_ONCE {
-        for (const QString& remove : std::as_const(removes))
-            area->Handle_server_message(remove);
-    }
+    if (sorted_full)
+        area->sought_games_view->sortByColumn(0, Qt::DescendingOrder);
+    const qint64 ms = Pushed_removals_ms(removes);
     QCOMPARE(area->sought_games_model->rowCount(), 0);
+    area->Disconnect_from_server();
+    QVERIFY(ms >= 0);
+    QTest::setBenchmarkResult(qreal(ms), QTest::WalltimeMilliseconds);
 }
 
 // The row records without any model: what the client's own bookkeeping costs for
 // the removals above, apart from the toolkit's model and view.
 void BenchLobbyTables::row_records_alone_data()
 {
-    single_sought_game_removes_data();
+    QTest::addColumn<int>("count");
+    QTest::newRow("10000") << 10000;
+    QTest::newRow("50000") << 50000;
 }
 
 void BenchLobbyTables::row_records_alone()

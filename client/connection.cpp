@@ -241,8 +241,11 @@ void RenderArea::Read_from_server()
             Drop_damaged_stream();
             break;
         }
+        if (!Is_lobby_push(message))
+            Apply_lobby_removals();
         Handle_server_message(message);
     }
+    Apply_lobby_removals_soon();
 
     reading_from_server = false;
     // A close by the server that came while frames were still waiting is taken

@@ -9,8 +9,13 @@
 // through persistent indexes taken just before it. Rows go into a model whole, one
 // insertion each, so that only a sort changes a layout: a cell set into a model
 // changes its layout, and the re-reading would run over every row for each cell.
+// The removals a burst of pushes brings wait and go together (a view spends a pass
+// over the table on each change it hears of): until the next message that is no
+// lobby push, or a slice's time after the reading stopped. Until then the records
+// still count the rows they leave, so they name every row right at every moment.
 #include "frontend/renderarea.h"
 
+#include "client/lobby_table_model.h"
 #include "frontend/server_text.h"
 #include "protocol/lobby_text.h"
 #include "protocol/number.h"
@@ -19,7 +24,9 @@
 #include <QPersistentModelIndex>
 #include <QStandardItemModel>
 #include <QStringList>
+#include <QTimer>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -40,7 +47,7 @@ constexpr int first_extra_field = game_field::Field_count(game_field::most_playe
 // nothing in them.
 QStandardItem* New_cell(const QString& text, int id)
 {
-    auto* item = new QStandardItem(text);
+    auto* item = new Lobby_cell(text);
     item->setData(id, Qt::UserRole);
     item->setEditable(false);
     return item;
@@ -62,28 +69,69 @@ QString Shape_word(const QString& board_name)
     return QString();
 }
 
-// Removes the recorded row of `id`; an id that is not recorded removes nothing.
-void Remove_row(QHash<int, QString>* texts, Lobby_rows* rows, QStandardItemModel* model, int id)
+// One lobby table's records and its model (none where the main window gave none).
+struct Table {
+    QHash<int, QString>* texts;
+    Lobby_rows* rows;
+    QStandardItemModel* model;
+};
+
+Table Games_table(RenderArea& area, bool sought)
 {
-    texts->remove(id);
-    const int row = rows->Take(id);
-    if (model && row >= 0 && row < model->rowCount())
-        model->removeRow(row);
+    if (sought)
+        return {&area.sought_game_texts, &area.sought_game_rows, area.sought_games_model};
+    return {&area.active_game_texts, &area.active_game_rows, area.active_games_model};
+}
+
+Table Players_table(RenderArea& area)
+{
+    return {&area.player_texts, &area.player_rows, area.players_model};
+}
+
+// Removes the recorded row of `id`, at once or (`later`) together with the other
+// rows a burst of pushes removes; an id that is not recorded removes nothing.
+void Remove_row(const Table& table, int id, bool later)
+{
+    table.texts->remove(id);
+    if (later && table.model) {
+        table.rows->Retire(id);
+        return;
+    }
+    const int row = table.rows->Take(id);
+    if (table.model && row >= 0 && row < table.model->rowCount())
+        table.model->removeRow(row);
 }
 
 // Records an entry and shows its cells, built whole, in the row after the last. An
 // id already listed is replaced, so that a table always shows what its adds and
 // removals leave. Without a table only the text is kept (the departure check reads
 // it).
-void Add_row(QHash<int, QString>* texts, Lobby_rows* rows, QStandardItemModel* model, int id,
-             const QString& text, const std::function<QList<QStandardItem*>()>& cells)
+void Add_row(const Table& table, int id, bool later, const QString& text,
+             const std::function<QList<QStandardItem*>()>& cells)
 {
-    Remove_row(texts, rows, model, id);
-    texts->insert(id, text);
-    if (!model)
+    Remove_row(table, id, later);
+    table.texts->insert(id, text);
+    if (!table.model)
         return;
-    rows->Append(id);
-    model->appendRow(cells());
+    table.rows->Append(id);
+    table.model->appendRow(cells());
+}
+
+// The retired rows go from the records and from the model together.
+void Apply_removals(const Table& table)
+{
+    QList<int> rows = table.rows->Take_retired();
+    if (rows.isEmpty() || !table.model)
+        return;
+    if (auto* lobby_model = qobject_cast<Lobby_table_model*>(table.model)) {
+        lobby_model->Remove_rows(rows);
+        return;
+    }
+    // A model of the toolkit's own, as a test may give, loses them one by one.
+    std::sort(rows.begin(), rows.end(), std::greater<int>());
+    for (int row : std::as_const(rows))
+        if (row >= 0 && row < table.model->rowCount())
+            table.model->removeRow(row);
 }
 
 // Puts a cell into a row being built; a later field for the same column replaces
@@ -210,47 +258,58 @@ void RenderArea::Follow_lobby_sorting(QStandardItemModel* model)
 void RenderArea::Anchor_lobby_rows()
 {
     lobby_row_anchors.clear();
+    lobby_retired_anchors.clear();
+    if (applying_lobby_removals)
+        return;
     auto* model = qobject_cast<QStandardItemModel*>(sender());
     const Lobby_rows* rows = Lobby_rows_of(model);
     if (!rows)
         return;
     for (const QPair<int, int>& entry : rows->Entries())
         lobby_row_anchors.append({entry, QPersistentModelIndex(model->index(entry.second, 0))});
+    for (int row : rows->Retired_rows())
+        lobby_retired_anchors.append(QPersistentModelIndex(model->index(row, 0)));
 }
 
 void RenderArea::Reread_lobby_rows()
 {
     Lobby_rows* rows = Lobby_rows_of(sender());
-    if (rows && !lobby_row_anchors.isEmpty()) {
+    if (rows && !(lobby_row_anchors.isEmpty() && lobby_retired_anchors.isEmpty())) {
         // An anchor that the layout change invalidated keeps the row it had.
         QList<QPair<int, int>> id_rows;
         id_rows.reserve(lobby_row_anchors.size());
         for (const auto& [entry, anchor] : std::as_const(lobby_row_anchors))
             id_rows.append({entry.first, anchor.isValid() ? anchor.row() : entry.second});
-        rows->Reorder(id_rows);
+        const QList<int> retired_were = rows->Retired_rows();
+        QList<int> retired_rows;
+        for (int i = 0; i < lobby_retired_anchors.size(); ++i) {
+            const QPersistentModelIndex& anchor = lobby_retired_anchors[i];
+            retired_rows << (anchor.isValid() ? anchor.row() : retired_were.value(i));
+        }
+        rows->Reorder(id_rows, retired_rows);
     }
     lobby_row_anchors.clear();
+    lobby_retired_anchors.clear();
 }
 
 void RenderArea::Add_remove_game(bool add, bool sought, int id, const QString& text)
 {
-    QHash<int, QString>& texts = sought ? sought_game_texts : active_game_texts;
-    Lobby_rows& rows = sought ? sought_game_rows : active_game_rows;
-    QStandardItemModel* model = sought ? sought_games_model : active_games_model;
+    const Table table = Games_table(*this, sought);
     if (!add) {
-        Remove_row(&texts, &rows, model, id);
+        Remove_row(table, id, reading_from_server);
         return;
     }
-    if (model)
-        Follow_lobby_sorting(model);
-    Add_row(&texts, &rows, model, id, text,
+    if (table.model)
+        Follow_lobby_sorting(table.model);
+    Add_row(table, id, reading_from_server, text,
             [this, sought, id, &text] { return Game_cells(*this, sought, id, text); });
 }
 
 void RenderArea::Add_remove_player(bool add, int key, int id, const QString& text)
 {
+    const Table table = Players_table(*this);
     if (!add) {
-        Remove_row(&player_texts, &player_rows, players_model, key);
+        Remove_row(table, key, reading_from_server);
         return;
     }
     // A text without a cell would be a row record without a row, and removals by it
@@ -258,10 +317,45 @@ void RenderArea::Add_remove_player(bool add, int key, int id, const QString& tex
     const QStringList fields = text.split(QLatin1Char(','));
     if (fields.size() <= protocol::player_text::first_cell)
         return;
-    if (players_model)
-        Follow_lobby_sorting(players_model);
-    Add_row(&player_texts, &player_rows, players_model, key, text,
+    if (table.model)
+        Follow_lobby_sorting(table.model);
+    Add_row(table, key, reading_from_server, text,
             [&fields, id] { return Player_cells(fields, id); });
+}
+
+bool RenderArea::Is_lobby_push(const QString& message)
+{
+    static const QStringList pushes{
+        QStringLiteral("player_add::"),      QStringLiteral("player_remove::"),
+        QStringLiteral("sought_game_add::"), QStringLiteral("sought_game_remove::"),
+        QStringLiteral("active_game_add::"), QStringLiteral("active_game_remove::")};
+    for (const QString& push : pushes)
+        if (message.startsWith(push))
+            return true;
+    return false;
+}
+
+void RenderArea::Apply_lobby_removals_soon()
+{
+    if (lobby_removals_due || !(sought_game_rows.Has_retired() || active_game_rows.Has_retired()
+                                || player_rows.Has_retired()))
+        return;
+    lobby_removals_due = true;
+    // Tied to the widget: it never outlives it.
+    QTimer::singleShot(int(std::clamp<qint64>(read_slice_ms, 0, max_lobby_removal_wait_ms)), this,
+                       [this] {
+                           lobby_removals_due = false;
+                           Apply_lobby_removals();
+                       });
+}
+
+void RenderArea::Apply_lobby_removals()
+{
+    applying_lobby_removals = true;
+    for (const Table& table : {Games_table(*this, true), Games_table(*this, false),
+                               Players_table(*this)})
+        Apply_removals(table);
+    applying_lobby_removals = false;
 }
 
 void RenderArea::Sought_game_selected(int id, int seat)
@@ -299,27 +393,27 @@ void RenderArea::Request_active_games_list()
 namespace {
 
 // The header labels stay; only the rows and the bookkeeping go.
-void Empty_table(QHash<int, QString>* texts, Lobby_rows* rows, QStandardItemModel* model)
+void Empty_table(const Table& table)
 {
-    texts->clear();
-    rows->clear();
-    if (model)
-        model->removeRows(0, model->rowCount());
+    table.texts->clear();
+    table.rows->clear();
+    if (table.model)
+        table.model->removeRows(0, table.model->rowCount());
 }
 
 }  // namespace
 
 void RenderArea::Empty_sought_games_table()
 {
-    Empty_table(&sought_game_texts, &sought_game_rows, sought_games_model);
+    Empty_table(Games_table(*this, true));
 }
 
 void RenderArea::Empty_active_games_table()
 {
-    Empty_table(&active_game_texts, &active_game_rows, active_games_model);
+    Empty_table(Games_table(*this, false));
 }
 
 void RenderArea::Empty_players_table()
 {
-    Empty_table(&player_texts, &player_rows, players_model);
+    Empty_table(Players_table(*this));
 }

@@ -5,7 +5,8 @@
 // a user's sort reorders them all at once through Reorder. A removal must not
 // renumber every row below it (a busy lobby removes tens of thousands one by one),
 // so each entry keeps the slot it was appended in, and its row is the number of
-// entries still listed in the slots before it (a Fenwick tree counts them).
+// entries still shown in the slots before it (a Fenwick tree counts them). An entry
+// retired is no longer listed, but its row still counts until the model loses it.
 #pragma once
 
 #include <QHash>
@@ -28,18 +29,33 @@ public:
     // Forgets `id` and gives the row it had, so the rows below move up by one; -1
     // when it was not recorded.
     int Take(int id);
+    // Forgets `id` (an id not recorded is left alone), while the row it had stays
+    // counted until Take_retired: the model still shows it.
+    void Retire(int id);
+    // The rows of the retired entries, in no order; the rows below stay counted
+    // as they were.
+    QList<int> Retired_rows() const;
+    bool Has_retired() const { return !retired_slots.empty(); }
+    // Gives the rows of the retired entries, as Retired_rows, and stops counting
+    // them, so the rows below each move up.
+    QList<int> Take_retired();
     // Every recorded (id, row), in row order.
     QList<QPair<int, int>> Entries() const;
-    // Records the rows anew, as a sort left them: each id at its given row, which
-    // are the rows 0 to size - 1 in some order.
-    void Reorder(QList<QPair<int, int>> id_rows);
+    // Records the rows anew, as a sort left them: each id at its given row, and the
+    // retired entries at `retired_rows`; together they are the rows 0 to size -
+    // 1 + retired in some order.
+    void Reorder(QList<QPair<int, int>> id_rows, const QList<int>& retired_rows = {});
 
 private:
+    enum class Slot : char { listed, retired, removed };
     int Listed_before(int slot) const;
     void Add_to_count(int slot, int delta);
-    void Compact();
+    void Append_slot(int id, Slot state);
+    void Compact_when_sparse();
 
     QHash<int, int> slot_of;
-    std::vector<int> id_in_slot;  // -1 where the entry was removed
-    std::vector<int> tree;        // Fenwick tree over the listed slots, 1-based
+    std::vector<int> id_in_slot;
+    std::vector<Slot> slot_state;
+    std::vector<int> retired_slots;
+    std::vector<int> tree;  // Fenwick tree over the slots still shown, 1-based
 };

@@ -22,6 +22,7 @@
 #include <QTextEdit>
 #include <QToolBar>
 
+#include "client/lobby_table_model.h"
 #include "frontend/renderarea.h"
 
 namespace {
@@ -37,9 +38,11 @@ QTableView* Create_lobby_view(QStandardItemModel* model, const QList<int>& colum
     return view;
 }
 
+// A model of the lobby's own: sorting a table and removing many rows from it then
+// cost one pass over the table.
 QStandardItemModel* Create_lobby_model(const QStringList& headers, QObject* owner)
 {
-    auto* model = new QStandardItemModel(0, int(headers.size()), owner);
+    auto* model = new Lobby_table_model(0, int(headers.size()), owner);
     model->setHorizontalHeaderLabels(headers);
     return model;
 }

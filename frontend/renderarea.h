@@ -374,6 +374,22 @@ public:
     void Anchor_lobby_rows();
     void Reread_lobby_rows();
     QList<QPair<QPair<int, int>, QPersistentModelIndex>> lobby_row_anchors;
+    // The rows that removals (and replacements) pushed during a reading of frames
+    // leave stay, retired in the row records, until the next message that is no
+    // lobby push or, once the reading stopped, a slice's time later (at most
+    // max_lobby_removal_wait_ms); then each table loses them at once, so that a view
+    // hears of them in one or two changes rather than one per row (each costs a
+    // pass over the table). Outside a reading a row goes at once.
+    static bool Is_lobby_push(const QString& message);
+    void Apply_lobby_removals();
+    void Apply_lobby_removals_soon();
+    static constexpr qint64 max_lobby_removal_wait_ms = 100;
+    bool lobby_removals_due = false;
+    // The retired rows' anchors, for a sort that comes before their end.
+    QList<QPersistentModelIndex> lobby_retired_anchors;
+    // Set while the removals rearrange a model, whose layout change the row records
+    // must then not follow: they are already taken.
+    bool applying_lobby_removals = false;
     // ---- Lobby: joining and observing (client/lobby.cpp) ------------------------
     void Sought_game_selected(int id, int seat);
     void Active_game_selected(int id);

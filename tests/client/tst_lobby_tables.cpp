@@ -544,6 +544,88 @@ private slots:
             QVERIFY(!players->item(0, column)->isEditable());
     }
 
+    // The row records alone, against a list of what the model shows: "+n" appends
+    // entry n, "-n" takes it, "~n" retires it (its row stays shown), "!" takes the
+    // retired rows, "r" reverses the rows as a sort may, "c" appends and takes 200
+    // entries (the records give back room on the way).
+    void retired_rows_count_until_taken_data()
+    {
+        QTest::addColumn<QString>("steps");
+        QTest::newRow("retire, then take the retired") << "+1 +2 +3 +4 ~2 +5 ~4 ! +6";
+        QTest::newRow("retire the last, then append") << "+1 +2 ~2 +3 ! +4";
+        QTest::newRow("taken and retired side by side") << "+1 +2 +3 +4 +5 -2 ~3 -1 ! -5";
+        QTest::newRow("an entry retired and added again") << "+1 +2 +3 ~2 +2 ! -2";
+        QTest::newRow("a sort before the retired go") << "+1 +2 +3 +4 +5 ~2 ~5 r ! +6 r";
+        QTest::newRow("room given back while entries are retired")
+            << "+1 +2 +3 ~1 +4 ~3 c c ! r";
+        QTest::newRow("retiring what is not listed") << "+1 ~7 ~1 ~1 ! !";
+    }
+    void retired_rows_count_until_taken()
+    {
+        QFETCH(QString, steps);
+        Lobby_rows rows;
+        QList<int> shown;  // the id of each row shown, 0 where the entry was retired
+        int next_filler = 10000;
+        for (const QString& step : steps.split(' ')) {
+            const int id = step.mid(1).toInt();
+            if (step.startsWith('+')) {
+                rows.Append(id);
+                shown << id;
+            } else if (step.startsWith('-')) {
+                const int at = int(shown.indexOf(id));
+                QCOMPARE(rows.Take(id), at);
+                if (at >= 0)
+                    shown.removeAt(at);
+            } else if (step.startsWith('~')) {
+                rows.Retire(id);
+                const int at = int(shown.indexOf(id));
+                if (at >= 0)
+                    shown[at] = 0;
+            } else if (step == "!") {
+                QList<int> taken = rows.Take_retired();
+                std::sort(taken.begin(), taken.end());
+                QList<int> expected;
+                for (int row = 0; row < shown.size(); ++row)
+                    if (!shown[row])
+                        expected << row;
+                QCOMPARE(taken, expected);
+                shown.removeAll(0);
+            } else if (step == "r") {
+                std::reverse(shown.begin(), shown.end());
+                QList<QPair<int, int>> id_rows;
+                QList<int> retired;
+                for (int row = 0; row < shown.size(); ++row) {
+                    if (shown[row])
+                        id_rows.append({shown[row], row});
+                    else
+                        retired << row;
+                }
+                rows.Reorder(id_rows, retired);
+            } else if (step == "c") {
+                for (int i = 0; i < 200; ++i)
+                    rows.Append(next_filler + i);
+                for (int i = 0; i < 200; ++i)
+                    rows.Take(next_filler + i);
+                next_filler += 200;
+            }
+            QCOMPARE(rows.size(), int(shown.size() - shown.count(0)));
+            QList<int> retired_expected;
+            QList<QPair<int, int>> entries_expected;
+            for (int row = 0; row < shown.size(); ++row) {
+                if (!shown[row]) {
+                    retired_expected << row;
+                    continue;
+                }
+                QCOMPARE(rows.value(shown[row]), row);
+                entries_expected.append({shown[row], row});
+            }
+            QCOMPARE(rows.Entries(), entries_expected);
+            QList<int> retired = rows.Retired_rows();
+            std::sort(retired.begin(), retired.end());
+            QCOMPARE(retired, retired_expected);
+        }
+    }
+
     void emptying_a_table_keeps_its_headers_data()
     {
         QTest::addColumn<QString>("table");
