@@ -133,11 +133,14 @@ bool RenderArea::Record_tested_loop(QList<Tile*>* loop, const Loop_test& test)
             if (loop->size() >= other->size())
                 return false;
         path_loops.remove(key);
-        for (const QList<Tile*>* other : previous)
+        for (const QList<Tile*>* other : previous) {
             path_loop_fingerprints.remove(Fingerprint(other), other);
+            path_loop_interior_ids.remove(other);
+        }
         qDeleteAll(previous);
         path_loops.insert(key, loop);
         path_loop_fingerprints.insert(fingerprint, loop);
+        path_loop_interior_ids.insert(loop, test.ids);
         if (debug_mode)
             Append_console_message(
                 QStringLiteral("game_info_message"),
@@ -146,7 +149,17 @@ bool RenderArea::Record_tested_loop(QList<Tile*>* loop, const Loop_test& test)
     }
     path_loops.insert(key, loop);
     path_loop_fingerprints.insert(fingerprint, loop);
+    path_loop_interior_ids.insert(loop, test.ids);
     return true;
+}
+
+const std::vector<int>& RenderArea::Path_loop_interior_ids(const QList<Tile*>* loop) const
+{
+    // Every loop in `path_loops` came through Record_tested_loop, which lists it here.
+    const auto found = path_loop_interior_ids.constFind(loop);
+    Q_ASSERT(found != path_loop_interior_ids.cend());
+    static const std::vector<int> none;
+    return found != path_loop_interior_ids.cend() ? *found : none;
 }
 
 void RenderArea::Delete_path_loops()
@@ -154,5 +167,6 @@ void RenderArea::Delete_path_loops()
     qDeleteAll(path_loops);
     path_loops.clear();
     path_loop_fingerprints.clear();
+    path_loop_interior_ids.clear();
     path_loop_lines.clear();
 }

@@ -360,9 +360,8 @@ void Loop_search::Test_and_record()
     store.recorded_keys.Clear();
     // The length of the loop recorded under each key, by the hash of the key's ids,
     // which the tests work out on their threads.
-    std::vector<int> ids;
     for (auto entry = area.path_loops.cbegin(); entry != area.path_loops.cend(); ++entry) {
-        Interior_key_ids(entry.key(), &ids);
+        const std::vector<int>& ids = area.Path_loop_interior_ids(entry.value());
         Recorded& shortest = Shortest(ids, Interior_ids_hash(ids));
         shortest.length = std::min(shortest.length, entry.value()->size());
     }
@@ -460,8 +459,10 @@ void Loop_search::Record_batch(size_t batch_number)
             if (Candidate_length(candidate) >= Shortest(ids, test.key_hash).length)
                 continue;
         }
-        if (!rejected)
+        if (!rejected) {
             test.key = Interior_key(ids);
+            test.ids = ids;
+        }
         auto* loop = new QList<Tile*>;
         Candidate_tiles(candidate, loop);
         if (area.Record_tested_loop(loop, test)) {
