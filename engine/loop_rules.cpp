@@ -10,6 +10,7 @@
 #include "frontend/renderarea.h"
 
 #include <charconv>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -58,13 +59,13 @@ bool RenderArea::Record_loop_path(QList<Tile*>* loop)
     std::vector<quint8> marks(size_t(tiles.size()), 0);
     std::vector<Loop_step> steps;
     Loop_steps(*loop, &steps);
-    const Loop_test test = Too_few_mover_tiles(*loop)
-                               ? Loop_test{}
-                               : Test_loop_interior(Loop_board(tiles), steps, &marks);
-    return Record_tested_loop(loop, test);
+    Loop_test test = Too_few_mover_tiles(*loop)
+                         ? Loop_test{}
+                         : Test_loop_interior(Loop_board(tiles), steps, &marks);
+    return Record_tested_loop(loop, std::move(test));
 }
 
-bool RenderArea::Record_tested_loop(QList<Tile*>* loop, const Loop_test& test)
+bool RenderArea::Record_tested_loop(QList<Tile*>* loop, Loop_test test)
 {
     if (!loop || loop->isEmpty())
         return false;
@@ -140,7 +141,7 @@ bool RenderArea::Record_tested_loop(QList<Tile*>* loop, const Loop_test& test)
         qDeleteAll(previous);
         path_loops.insert(key, loop);
         path_loop_fingerprints.insert(fingerprint, loop);
-        path_loop_interior_ids.insert(loop, test.ids);
+        path_loop_interior_ids.insert(loop, std::move(test.ids));
         if (debug_mode)
             Append_console_message(
                 QStringLiteral("game_info_message"),
@@ -149,7 +150,7 @@ bool RenderArea::Record_tested_loop(QList<Tile*>* loop, const Loop_test& test)
     }
     path_loops.insert(key, loop);
     path_loop_fingerprints.insert(fingerprint, loop);
-    path_loop_interior_ids.insert(loop, test.ids);
+    path_loop_interior_ids.insert(loop, std::move(test.ids));
     return true;
 }
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 using namespace loop_search;
 
@@ -465,8 +466,9 @@ void Loop_search::Record_batch(size_t batch_number)
         }
         auto* loop = new QList<Tile*>;
         Candidate_tiles(candidate, loop);
-        if (area.Record_tested_loop(loop, test)) {
-            Shortest(ids, test.key_hash).length = loop->size();
+        const size_t key_hash = test.key_hash;
+        if (area.Record_tested_loop(loop, std::move(test))) {
+            Shortest(ids, key_hash).length = loop->size();
         } else {
             if (debug_mode)
                 area.Append_console_message(QStringLiteral("game_info_message"),

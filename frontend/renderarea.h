@@ -237,7 +237,8 @@ public:
     // `marks` holds one 0 per board tile and is all 0 again on return.
     Loop_test Test_loop_interior(const Loop_board& board, const std::vector<Loop_step>& loop,
                                  std::vector<quint8>* marks) const;
-    bool Record_tested_loop(QList<Tile*>* loop, const Loop_test& test);
+    // Takes the test's ids into `path_loop_interior_ids` when it records the loop.
+    bool Record_tested_loop(QList<Tile*>* loop, Loop_test test);
     void Delete_path_loops();
     // The interior key's ids, descending, of a loop held by `path_loops`.
     const std::vector<int>& Path_loop_interior_ids(const QList<Tile*>* loop) const;
