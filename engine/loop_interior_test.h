@@ -22,6 +22,4 @@ Loop_test Test_loop_interior_ids(const Loop_board& board, const std::vector<Loop
 
 // "(", the ids joined by ",", ")".
 QString Interior_key(const std::vector<int>& ids);
-// The ids of a key that Interior_key wrote.
-void Interior_key_ids(const QString& key, std::vector<int>* ids);
 size_t Interior_ids_hash(const std::vector<int>& ids);

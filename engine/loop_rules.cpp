@@ -10,6 +10,7 @@
 #include "frontend/renderarea.h"
 
 #include <charconv>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -58,13 +59,13 @@ bool RenderArea::Record_loop_path(QList<Tile*>* loop)
     std::vector<quint8> marks(size_t(tiles.size()), 0);
     std::vector<Loop_step> steps;
     Loop_steps(*loop, &steps);
-    const Loop_test test = Too_few_mover_tiles(*loop)
-                               ? Loop_test{}
-                               : Test_loop_interior(Loop_board(tiles), steps, &marks);
-    return Record_tested_loop(loop, test);
+    Loop_test test = Too_few_mover_tiles(*loop)
+                         ? Loop_test{}
+                         : Test_loop_interior(Loop_board(tiles), steps, &marks);
+    return Record_tested_loop(loop, std::move(test));
 }
 
-bool RenderArea::Record_tested_loop(QList<Tile*>* loop, const Loop_test& test)
+bool RenderArea::Record_tested_loop(QList<Tile*>* loop, Loop_test test)
 {
     if (!loop || loop->isEmpty())
         return false;
@@ -133,11 +134,14 @@ bool RenderArea::Record_tested_loop(QList<Tile*>* loop, const Loop_test& test)
             if (loop->size() >= other->size())
                 return false;
         path_loops.remove(key);
-        for (const QList<Tile*>* other : previous)
+        for (const QList<Tile*>* other : previous) {
             path_loop_fingerprints.remove(Fingerprint(other), other);
+            path_loop_interior_ids.remove(other);
+        }
         qDeleteAll(previous);
         path_loops.insert(key, loop);
         path_loop_fingerprints.insert(fingerprint, loop);
+        path_loop_interior_ids.insert(loop, std::move(test.ids));
         if (debug_mode)
             Append_console_message(
                 QStringLiteral("game_info_message"),
@@ -146,7 +150,17 @@ bool RenderArea::Record_tested_loop(QList<Tile*>* loop, const Loop_test& test)
     }
     path_loops.insert(key, loop);
     path_loop_fingerprints.insert(fingerprint, loop);
+    path_loop_interior_ids.insert(loop, std::move(test.ids));
     return true;
+}
+
+const std::vector<int>& RenderArea::Path_loop_interior_ids(const QList<Tile*>* loop) const
+{
+    // Every loop in `path_loops` came through Record_tested_loop, which lists it here.
+    const auto found = path_loop_interior_ids.constFind(loop);
+    Q_ASSERT(found != path_loop_interior_ids.cend());
+    static const std::vector<int> none;
+    return found != path_loop_interior_ids.cend() ? *found : none;
 }
 
 void RenderArea::Delete_path_loops()
@@ -154,5 +168,6 @@ void RenderArea::Delete_path_loops()
     qDeleteAll(path_loops);
     path_loops.clear();
     path_loop_fingerprints.clear();
+    path_loop_interior_ids.clear();
     path_loop_lines.clear();
 }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 using namespace loop_search;
 
@@ -360,9 +361,8 @@ void Loop_search::Test_and_record()
     store.recorded_keys.Clear();
     // The length of the loop recorded under each key, by the hash of the key's ids,
     // which the tests work out on their threads.
-    std::vector<int> ids;
     for (auto entry = area.path_loops.cbegin(); entry != area.path_loops.cend(); ++entry) {
-        Interior_key_ids(entry.key(), &ids);
+        const std::vector<int>& ids = area.Path_loop_interior_ids(entry.value());
         Recorded& shortest = Shortest(ids, Interior_ids_hash(ids));
         shortest.length = std::min(shortest.length, entry.value()->size());
     }
@@ -460,12 +460,15 @@ void Loop_search::Record_batch(size_t batch_number)
             if (Candidate_length(candidate) >= Shortest(ids, test.key_hash).length)
                 continue;
         }
-        if (!rejected)
+        if (!rejected) {
             test.key = Interior_key(ids);
+            test.ids = ids;
+        }
         auto* loop = new QList<Tile*>;
         Candidate_tiles(candidate, loop);
-        if (area.Record_tested_loop(loop, test)) {
-            Shortest(ids, test.key_hash).length = loop->size();
+        const size_t key_hash = test.key_hash;
+        if (area.Record_tested_loop(loop, std::move(test))) {
+            Shortest(ids, key_hash).length = loop->size();
         } else {
             if (debug_mode)
                 area.Append_console_message(QStringLiteral("game_info_message"),

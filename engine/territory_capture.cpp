@@ -182,28 +182,21 @@ void RenderArea::Fill_interior_of_path_loop(QList<Tile*>* loop, int side, bool c
 }
 
 void RenderArea::Capture_loop_interior(const Loop_board& board, const QList<Tile*>& loop,
-                                       const QString& key, std::vector<quint8>* marks)
+                                       const std::vector<int>& interior_ids,
+                                       std::vector<quint8>* marks)
 {
     static thread_local std::vector<Loop_step> steps;
     Loop_steps(loop, &steps);
     const int owner = Loop_owner(steps, [this](int id) { return tiles.at(id)->state; });
 
-    // The key lists what the interior held to capture before this move's captures
+    // The ids list what the interior held to capture before this move's captures
     // began, and a capture only makes tiles the owner's: when the owner holds every
-    // tile of the key, the flood would find nothing and change nothing.
-    bool left_to_capture = false;
-    int id = 0;
-    for (const QChar c : key) {
-        if (c.isDigit()) {
-            id = id * 10 + c.digitValue();
-            continue;
-        }
-        if (c != QLatin1Char('(') && id >= 0 && id < tiles.size()) {
+    // one of them, the flood would find nothing and change nothing.
+    const bool left_to_capture =
+        std::any_of(interior_ids.cbegin(), interior_ids.cend(), [this, owner](int id) {
             const int state = tiles.at(id)->state;
-            left_to_capture = left_to_capture || (state > TILE_NEUTRAL && state != owner);
-        }
-        id = 0;
-    }
+            return state > TILE_NEUTRAL && state != owner;
+        });
     if (!left_to_capture)
         return;
 
@@ -257,6 +250,7 @@ RenderArea::Loop_test RenderArea::Test_loop_interior(const Loop_board& board,
     Loop_test test = Test_loop_interior_ids(board, loop, player_to_move + 2, marks, &ids);
     if (!test.recapture && !test.no_unowned && !test.too_many_pieces) {
         test.key = Interior_key(ids);
+        test.ids = ids;
         test.key_hash = qHash(test.key);
     }
     return test;
@@ -358,16 +352,6 @@ QString Interior_key(const std::vector<int>& ids)
     return QString::fromLatin1(text.data(), qsizetype(text.size()));
 }
 
-void Interior_key_ids(const QString& key, std::vector<int>* ids)
-{
-    ids->clear();
-    const QStringView inside = QStringView(key).mid(1, key.size() - 2);
-    if (inside.isEmpty())
-        return;
-    for (const QStringView id : inside.split(QLatin1Char(',')))
-        ids->push_back(id.toInt());
-}
-
 size_t Interior_ids_hash(const std::vector<int>& ids)
 {
     return qHashRange(ids.cbegin(), ids.cend());
@@ -408,7 +392,7 @@ void RenderArea::Capture_territory()
         QList<Tile*>* loop = entry.value();
         loop_unowned_tiles.clear();
         loop_interior_tiles.clear();
-        Capture_loop_interior(loop_board, *loop, entry.key(), &marks);
+        Capture_loop_interior(loop_board, *loop, Path_loop_interior_ids(loop), &marks);
         const qsizetype captured = loop_unowned_tiles.size();
         loop_unowned_tiles.clear();
         loop_interior_tiles.clear();

@@ -237,8 +237,11 @@ public:
     // `marks` holds one 0 per board tile and is all 0 again on return.
     Loop_test Test_loop_interior(const Loop_board& board, const std::vector<Loop_step>& loop,
                                  std::vector<quint8>* marks) const;
-    bool Record_tested_loop(QList<Tile*>* loop, const Loop_test& test);
+    // Takes the test's ids into `path_loop_interior_ids` when it records the loop.
+    bool Record_tested_loop(QList<Tile*>* loop, Loop_test test);
     void Delete_path_loops();
+    // The interior key's ids, descending, of a loop held by `path_loops`.
+    const std::vector<int>& Path_loop_interior_ids(const QList<Tile*>* loop) const;
     static bool TileIdSort(const Tile* a, const Tile* b);
     // The ids of a loop's tiles in walking order, each followed by ",".
     static QString Loop_tile_ids(const QList<Tile*>* loop);
@@ -251,9 +254,10 @@ public:
     void Take_interior_tile(Tile* tile, bool capture, int owner, qsizetype unowned_before);
     // Chooses the side and captures it as Fill_interior_of_path_loop does, flooding
     // the board's flat copy of the links with the given marks (all 0, and 0 again
-    // on return) instead of the tiles' own. `key` is the loop's interior key.
+    // on return) instead of the tiles' own. `interior_ids` are the ids of the loop's
+    // interior key.
     void Capture_loop_interior(const Loop_board& board, const QList<Tile*>& loop,
-                               const QString& key, std::vector<quint8>* marks);
+                               const std::vector<int>& interior_ids, std::vector<quint8>* marks);
     void Capture_territory();
     bool Loop_contains_unowned_interior_tiles(QList<Tile*>* loop);
 
@@ -536,6 +540,9 @@ public:
     // The same loops by a hash of their tiles in order, so that the duplicate rule
     // compares a candidate only with loops that can equal it. Used for lookup only.
     QMultiHash<size_t, const QList<Tile*>*> path_loop_fingerprints;
+    // The same loops' interior key ids as numbers, so that neither the capture nor
+    // the next search reads them back out of the key's text.
+    QHash<const QList<Tile*>*, std::vector<int>> path_loop_interior_ids;
     // The flat copy of the board the last loop search tested on; its links, which no
     // capture changes, serve that move's capture floods too.
     Loop_board loop_board;

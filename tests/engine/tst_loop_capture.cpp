@@ -610,6 +610,10 @@ void TestLoopCapture::one_loop_per_interior()
     QCOMPARE(p.area.path_loops.size(), 1);
     QCOMPARE(p.area.path_loops.firstKey(), Key_of({p.centre()}));
     QVERIFY(p.area.path_loops.first() == (longer_first ? second : first));
+    // The kept loop carries its interior's ids, and a replaced one leaves none behind.
+    QCOMPARE(p.area.path_loop_interior_ids.size(), 1);
+    QCOMPARE(p.area.Path_loop_interior_ids(p.area.path_loops.first()),
+             std::vector<int>{p.centre()->id});
     QCOMPARE(p.Console_text().contains("=> Rejecting previous shorter loop with same interior):"),
              debug_mode && longer_first);
 }
