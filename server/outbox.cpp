@@ -33,7 +33,8 @@ void Outbox::Push(const QByteArray& frame, int except_key)
 {
     if (followers_.empty())
         return;
-    pushes_.push_back({frame, except_key});
+    pushes_.push_back({log_.size(), except_key});
+    log_.append(frame);
     if (!wait_timer_.isActive())
         wait_timer_.start(wait_ms_);
 }
@@ -88,6 +89,14 @@ void Outbox::Write_waiting()
     }
     first_push_ = Pushes_end();
     pushes_.clear();
+    log_.clear();
+}
+
+Byte_span Outbox::Log_bytes(qint64 first, qint64 end) const
+{
+    const qint64 begin = Logged(first).offset;
+    const qint64 stop = end == Pushes_end() ? log_.size() : Logged(end).offset;
+    return {log_.constData() + begin, stop - begin};
 }
 
 void Outbox::Write(QList<QPointer<Session>>& listed, bool Session::*listed_flag)

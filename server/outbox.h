@@ -6,7 +6,9 @@
 // A push to every logged-in session is kept once, in the outbox's push log, and
 // each session that follows the log writes what it has not yet written of it with
 // its own frames, in the order both were sent; so a push costs the same whatever
-// the number of sessions, and only the write is per session.
+// the number of sessions, and only the write is per session. The log's frames lie
+// end to end in one buffer, so a run of pushes is one piece of a session's write:
+// the kernel's cost of a write grows with its pieces far more than with its bytes.
 // Assumption: lives on the thread of the sessions it writes for; a session deleted
 // while it is listed is skipped.
 #pragma once
@@ -20,6 +22,12 @@
 #include <vector>
 
 class Session;
+
+// Bytes of one piece of a write, owned by a queue or by the push log.
+struct Byte_span {
+    const char* data;
+    qint64 size;
+};
 
 class Outbox : public QObject {
     Q_OBJECT
@@ -49,10 +57,12 @@ public:
 private:
     friend class Session;
     struct Logged_push {
-        QByteArray frame;
+        qint64 offset;  // where its frame begins in log_
         int except_key;
     };
     const Logged_push& Logged(qint64 sequence) const { return pushes_[size_t(sequence - first_push_)]; }
+    // The bytes of the pushes numbered from `first` up to (not including) `end`.
+    Byte_span Log_bytes(qint64 first, qint64 end) const;
 
     void Drop_follower(size_t slot);
     void Write_pass();
@@ -65,10 +75,12 @@ private:
     const int wait_ms_;
     QTimer wait_timer_;
 
-    // Pushes since the last wait ended, when every follower wrote them all.
+    // Pushes since the last wait ended, when every follower wrote them all, and
+    // their frames one after another.
     std::vector<Logged_push> pushes_;
+    QByteArray log_;
     qint64 first_push_ = 0;  // the sequence number of pushes_[0]
     std::vector<QPointer<Session>> followers_;
-    // The frames of one write, in order; kept to spare an allocation per write.
-    std::vector<const QByteArray*> gathered_;
+    // The pieces of one write, in order; kept to spare an allocation per write.
+    std::vector<Byte_span> gathered_;
 };

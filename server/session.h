@@ -18,6 +18,7 @@
 
 #include "send_budget.h"
 
+struct Byte_span;
 class Outbox;
 class QTcpSocket;
 
@@ -132,8 +133,8 @@ private:
     // The pushes not yet written become frames of its own queue, in their place.
     void Take_pushes();
     // Bytes pushed and not yet written; `gathered` (if any) receives them with the
-    // queue's own frames, in order.
-    qint64 Gather(std::vector<const QByteArray*>* gathered) const;
+    // queue's own frames, in order, each run of pushes as one piece.
+    qint64 Gather(std::vector<Byte_span>* gathered) const;
     Outbox* const outbox_;
     QList<Queued_frame> queue_;
     qint64 queued_bytes_ = 0;

@@ -1,7 +1,7 @@
 // A session's send side: frames queued as shared bytes, merged with the pushes of
-// the outbox's log it has not yet written, and written with one sendmsg() per pass
-// straight to the socket's descriptor while the socket's own buffer is empty (which
-// keeps Qt's write notifier out of the common case).
+// the outbox's log it has not yet written (each run of them one piece), and written
+// with one sendmsg() per pass straight to the socket's descriptor while the socket's
+// own buffer is empty (which keeps Qt's write notifier out of the common case).
 #include "session.h"
 
 #include <QTcpSocket>
@@ -16,8 +16,8 @@
 
 namespace {
 
-// Frames handed to the kernel in one call; a longer queue takes a few.
-constexpr int frames_per_write = 256;
+// Pieces handed to the kernel in one call; a longer queue takes a few.
+constexpr int pieces_per_write = 256;
 
 }  // namespace
 
@@ -65,25 +65,32 @@ void Session::List(Delivery delivery)
     }
 }
 
-qint64 Session::Gather(std::vector<const QByteArray*>* gathered) const
+qint64 Session::Gather(std::vector<Byte_span>* gathered) const
 {
     qint64 bytes = 0;
     qint64 push = pushes_read_;
     const qint64 end = follower_slot_ >= 0 ? outbox_->Pushes_end() : push;
+    // Runs of pushes between those kept from this session are pieces of the log.
     auto take_pushes_before = [&](qint64 bound) {
-        for (; push < bound; ++push) {
-            const Outbox::Logged_push& logged = outbox_->Logged(push);
-            if (logged.except_key == key_)
+        while (push < bound) {
+            if (outbox_->Logged(push).except_key == key_) {
+                ++push;
                 continue;
-            bytes += logged.frame.size();
+            }
+            qint64 run_end = push + 1;
+            while (run_end < bound && outbox_->Logged(run_end).except_key != key_)
+                ++run_end;
+            const Byte_span run = outbox_->Log_bytes(push, run_end);
+            bytes += run.size;
             if (gathered)
-                gathered->push_back(&logged.frame);
+                gathered->push_back(run);
+            push = run_end;
         }
     };
     for (const Queued_frame& queued : queue_) {
         take_pushes_before(qMin(queued.after_push, end));
         if (gathered)
-            gathered->push_back(&queued.frame);
+            gathered->push_back({queued.frame.constData(), queued.frame.size()});
     }
     take_pushes_before(end);
     return bytes;
@@ -93,13 +100,13 @@ void Session::Take_pushes()
 {
     if (follower_slot_ < 0 || pushes_read_ == outbox_->Pushes_end())
         return;
-    std::vector<const QByteArray*> frames;
-    queued_bytes_ += Gather(&frames);
+    std::vector<Byte_span> pieces;
+    queued_bytes_ += Gather(&pieces);
     QList<Queued_frame> merged;
-    merged.reserve(qsizetype(frames.size()));
+    merged.reserve(qsizetype(pieces.size()));
     const qint64 end = outbox_->Pushes_end();
-    for (const QByteArray* frame : frames)
-        merged.append({*frame, end});
+    for (const Byte_span& piece : pieces)
+        merged.append({QByteArray(piece.data, piece.size), end});
     queue_.swap(merged);
     pushes_read_ = end;
     if (!overflowed_ && !closing_)
@@ -108,14 +115,14 @@ void Session::Take_pushes()
 
 void Session::Write_queued()
 {
-    std::vector<const QByteArray*>& frames = outbox_->gathered_;
-    frames.clear();
-    const qint64 pushed_bytes = Gather(&frames);
+    std::vector<Byte_span>& pieces = outbox_->gathered_;
+    pieces.clear();
+    const qint64 pushed_bytes = Gather(&pieces);
     pushes_read_ = outbox_->Pushes_end();
-    if (frames.empty())
+    if (pieces.empty())
         return;
-    // The gathered frames point into the queue's storage, which `own` keeps until
-    // they are written.
+    // The gathered pieces point into the queue's storage, which `own` keeps until
+    // they are written, and into the push log, which lasts until the wait ends.
     QList<Queued_frame> own;
     own.swap(queue_);
     const qint64 queued_bytes = std::exchange(queued_bytes_, 0);
@@ -132,19 +139,19 @@ void Session::Write_queued()
     }
     if (descriptor_ < 0)
         descriptor_ = int(socket_->socketDescriptor());
-    size_t first = 0;   // the first frame not wholly written
+    size_t first = 0;   // the first piece not wholly written
     qint64 offset = 0;  // bytes of it written
     // Bytes still in the socket's own buffer go first; what is queued follows them there.
     if (socket_backlog_ == 0) {
         const int fd = descriptor_;
-        while (first < frames.size()) {
-            iovec parts[frames_per_write];
+        while (first < pieces.size()) {
+            iovec parts[pieces_per_write];
             int count = 0;
             qint64 offered = 0;
-            for (size_t i = first; i < frames.size() && count < frames_per_write; ++i, ++count) {
+            for (size_t i = first; i < pieces.size() && count < pieces_per_write; ++i, ++count) {
                 const qint64 skip = i == first ? offset : 0;
-                parts[count].iov_base = const_cast<char*>(frames[i]->constData()) + skip;
-                parts[count].iov_len = size_t(frames[i]->size() - skip);
+                parts[count].iov_base = const_cast<char*>(pieces[i].data) + skip;
+                parts[count].iov_len = size_t(pieces[i].size - skip);
                 offered += qint64(parts[count].iov_len);
             }
             msghdr message{};
@@ -156,8 +163,8 @@ void Session::Write_queued()
             if (sent <= 0)
                 break;  // full, or failed: the socket's own buffer takes it and reports errors
             qint64 left = sent;
-            while (left > 0 && first < frames.size()) {
-                const qint64 rest = frames[first]->size() - offset;
+            while (left > 0 && first < pieces.size()) {
+                const qint64 rest = pieces[first].size - offset;
                 if (left < rest) {
                     offset += left;
                     left = 0;
@@ -171,10 +178,10 @@ void Session::Write_queued()
                 break;
         }
     }
-    if (first < frames.size()) {
-        for (size_t i = first; i < frames.size(); ++i) {
+    if (first < pieces.size()) {
+        for (size_t i = first; i < pieces.size(); ++i) {
             const qint64 skip = i == first ? offset : 0;
-            socket_->write(frames[i]->constData() + skip, frames[i]->size() - skip);
+            socket_->write(pieces[i].data + skip, pieces[i].size - skip);
         }
         socket_backlog_ = socket_->bytesToWrite();
     }
