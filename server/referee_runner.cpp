@@ -50,6 +50,10 @@ Referee_runner::~Referee_runner()
     // The server is going away: no verdict is wanted any more.
     while (!workers_.empty())
         End_worker(workers_.back().get());
+    // Killed workers wait for a deferred deletion that no event loop will run: they
+    // are reaped here, so that none is destroyed still running.
+    for (QProcess* process : findChildren<QProcess*>(Qt::FindDirectChildrenOnly))
+        process->waitForFinished(1000);
 }
 
 void Referee_runner::Start_workers()
@@ -283,10 +287,20 @@ void Referee_runner::End_worker(Worker* worker)
     worker->limit->stop();
     worker->process->disconnect(this);
     worker->limit->disconnect(this);
-    worker->process->kill();
-    // Freed from the event loop: this may run inside one of its own signals. Its
-    // destructor reaps the killed process.
-    worker->process->deleteLater();
+    // Freed from the event loop, since this may run inside one of its own signals,
+    // and only once it has ended: a process destroyed while running is killed
+    // again and waited for on the spot.
+    QProcess* process = worker->process;
+    if (process->state() == QProcess::NotRunning) {
+        process->deleteLater();
+    } else {
+        connect(process, &QProcess::finished, process, &QObject::deleteLater);
+        connect(process, &QProcess::errorOccurred, process, [process](QProcess::ProcessError error) {
+            if (error == QProcess::FailedToStart)
+                process->deleteLater();
+        });
+        process->kill();
+    }
     for (auto it = workers_.begin(); it != workers_.end(); ++it)
         if (it->get() == worker) {
             workers_.erase(it);

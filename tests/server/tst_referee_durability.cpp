@@ -139,6 +139,8 @@ void Referee_durability_test::sigterm_lets_running_verdicts_finish()
         QTRY_VERIFY_WITH_TIMEOUT(!first.Running(), 10000);
         QVERIFY2(ending.elapsed() < 2000 + 2000, qPrintable(QString::number(ending.elapsed())));
         QCOMPARE(first.Stop(), 0);
+        // Its workers were ended and reaped before it went.
+        QVERIFY2(!first.Log().contains("still running"), first.Log().constData());
     }
     QVERIFY(held.Release() || verdict_comes);
 

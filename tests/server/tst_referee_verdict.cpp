@@ -239,6 +239,8 @@ void Referee_verdict_test::a_worker_that_fails_costs_only_its_game()
     QVERIFY2(log.contains(logged.toUtf8()), log.constData());
     QVERIFY(log.contains("a fresh one judges it once more"));
     QVERIFY(!log.contains("no verdict"));
+    // The ended worker was freed only once it had ended.
+    QVERIFY2(!log.contains("still running"), log.constData());
     QCOMPARE(server.Stop(), 0);
 }
 
