@@ -246,11 +246,11 @@ RenderArea::Loop_test RenderArea::Test_loop_interior(const Loop_board& board,
                                                      const std::vector<Loop_step>& loop,
                                                      std::vector<quint8>* marks) const
 {
-    static thread_local std::vector<int> ids;
+    std::vector<int> ids;
     Loop_test test = Test_loop_interior_ids(board, loop, player_to_move + 2, marks, &ids);
     if (!test.recapture && !test.no_unowned && !test.too_many_pieces) {
         test.key = Interior_key(ids);
-        test.ids = ids;
+        test.ids = std::move(ids);
         test.key_hash = qHash(test.key);
     }
     return test;

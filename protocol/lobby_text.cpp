@@ -37,17 +37,4 @@ QStringList List_entries(const QString& body)
     return body.split(QLatin1Char(':'), Qt::KeepEmptyParts);
 }
 
-Entry Split_entry(const QString& entry)
-{
-    Entry split;
-    const qsizetype equals = entry.indexOf(QLatin1Char('='));
-    if (equals < 0)
-        return split;
-    const qsizetype next_equals = entry.indexOf(QLatin1Char('='), equals + 1);
-    split.valid = true;
-    split.number = entry.left(equals);
-    split.text = entry.mid(equals + 1, next_equals < 0 ? -1 : next_equals - equals - 1);
-    return split;
-}
-
 }  // namespace protocol

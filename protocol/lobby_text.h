@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "protocol/message.h"
+
 namespace protocol {
 
 // Fields of a game text.
@@ -70,14 +72,8 @@ QString List_entry(int number, const QString& text);
 // The body of a list of entries.
 QString List_body(const QStringList& entries);
 
-struct Entry {
-    bool valid = false;  // false: the entry holds no "=" and is skipped
-    QString number;      // the text before the "=", not read here
-    QString text;        // up to a second "=", if there is one
-};
-
-// The entries of a list body; an empty body holds none.
+// The entries of a list body; an empty body holds none. Each is taken apart with
+// Split_entry (protocol/message.h).
 QStringList List_entries(const QString& body);
-Entry Split_entry(const QString& entry);
 
 }  // namespace protocol

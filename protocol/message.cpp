@@ -46,4 +46,17 @@ QString First_field(const QString& arguments)
     return arguments.left(arguments.indexOf(QLatin1Char(',')));
 }
 
+Entry Split_entry(const QString& entry)
+{
+    Entry split;
+    const qsizetype equals = entry.indexOf(QLatin1Char('='));
+    split.number = entry.left(equals);
+    if (equals < 0)
+        return split;
+    const qsizetype next_equals = entry.indexOf(QLatin1Char('='), equals + 1);
+    split.valid = true;
+    split.text = entry.mid(equals + 1, next_equals < 0 ? -1 : next_equals - equals - 1);
+    return split;
+}
+
 }  // namespace protocol

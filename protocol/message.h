@@ -27,4 +27,12 @@ QStringList Fields(const QString& arguments, int most);
 // The first field alone, without splitting the rest.
 QString First_field(const QString& arguments);
 
+// A "<number>=<text>" part: a list entry, the argument of an add push or of a move.
+struct Entry {
+    bool valid = false;  // false: the part holds no "="; `number` is then all of it
+    QString number;      // the text before the "=", not read here
+    QString text;        // up to a second "=", if there is one
+};
+Entry Split_entry(const QString& entry);
+
 }  // namespace protocol

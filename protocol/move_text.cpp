@@ -54,15 +54,12 @@ QString Move_message(int game_id, const Move& move)
 Decoded_move Decode_move(const QString& arguments, Number_reader read_number)
 {
     Decoded_move decoded;
-    const qsizetype equals = arguments.indexOf(QLatin1Char('='));
-    decoded.game_id = arguments.left(equals);
-    if (equals < 0)
+    const Entry entry = Split_entry(arguments);
+    decoded.game_id = entry.number;
+    if (!entry.valid)
         return decoded;
-    const qsizetype next_equals = arguments.indexOf(QLatin1Char('='), equals + 1);
     // One field more than a move reads holds whatever follows, unsplit.
-    const QStringList fields =
-        Fields(arguments.mid(equals + 1, next_equals < 0 ? -1 : next_equals - equals - 1),
-               piece_move_fields + 1);
+    const QStringList fields = Fields(entry.text, piece_move_fields + 1);
     if (!Kind_of_word(fields[0], &decoded.move.kind)) {
         decoded.reading = Move_reading::Unknown_word;
         return decoded;

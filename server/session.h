@@ -56,9 +56,9 @@ public:
     // handled: a game's own messages and every answer go so, and never wait.
     // `may_wait` may wait a moment to share its write with other pushes: the
     // keep-alive probes go so, as do the lobby's pushes to every logged-in session,
-    // which the outbox keeps once for all of them (Outbox::Push). `now` writes the queue at once: relayed moves
-    // go so, ahead of whatever else their event does (a game's end starts its
-    // verdict). A session's frames leave in the order sent.
+    // which the outbox keeps once for all of them (Outbox::Push). `now` writes the
+    // queue at once: relayed moves go so, ahead of whatever else their event does (a
+    // game's end starts its verdict). A session's frames leave in the order sent.
     enum class Delivery { this_pass, may_wait, now };
     // Queues one message as a frame; dropped once the session is closing, its
     // socket has failed, or its queue overflowed (which is then reported through
