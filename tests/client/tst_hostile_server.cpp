@@ -247,8 +247,10 @@ public:
     const QString& Move_id_field() const { return move_id_field; }
 
 private:
+    // The bound is generous: a step is a few milliseconds alone, but a machine busy
+    // with a parallel build and test run has been seen to take seconds over one.
     template <typename Predicate>
-    static bool Wait_until(Predicate predicate, int ms = 5000)
+    static bool Wait_until(Predicate predicate, int ms = 30000)
     {
         QElapsedTimer waited;
         waited.start();
