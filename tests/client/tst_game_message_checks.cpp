@@ -394,16 +394,21 @@ void TestGameMessageChecks::a_game_to_watch_is_shown_only_when_asked_and_nothing
     QTest::addColumn<QStringList>("first");  // what the server sends before the player asks
     QTest::addColumn<int>("asked");          // the game the player asks to watch; 0: none
     QTest::addColumn<QStringList>("then");   // what the server sends before its answer
+    QTest::addColumn<bool>("local_game");    // a game at this screen begins before the answer
     QTest::addColumn<bool>("shown");
     const QStringList nothing;
-    QTest::newRow("asked for: shown") << nothing << 57 << nothing << true;
-    QTest::newRow("never asked for: not shown") << nothing << 0 << nothing << false;
-    QTest::newRow("another game asked for: not shown") << nothing << 56 << nothing << false;
+    QTest::newRow("asked for: shown") << nothing << 57 << nothing << false << true;
+    QTest::newRow("never asked for: not shown") << nothing << 0 << nothing << false << false;
+    QTest::newRow("another game asked for: not shown")
+        << nothing << 56 << nothing << false << false;
     QTest::newRow("asked for after a game played to its end: shown")
-        << QStringList{played_game, "game_over::58,0,0,1500,1516"} << 57 << nothing << true;
+        << QStringList{played_game, "game_over::58,0,0,1500,1516"} << 57 << nothing << false
+        << true;
     // The player clicked JOIN, then a running game; the sought game began first.
     QTest::newRow("asked for, then the game joined began: not shown, the game is played")
-        << nothing << 57 << QStringList{played_game} << false;
+        << nothing << 57 << QStringList{played_game} << false << false;
+    QTest::newRow("asked for, then a game at this screen began: not shown")
+        << nothing << 57 << nothing << true << false;
 }
 
 void TestGameMessageChecks::a_game_to_watch_is_shown_only_when_asked_and_nothing_is_played()
@@ -411,6 +416,7 @@ void TestGameMessageChecks::a_game_to_watch_is_shown_only_when_asked_and_nothing
     QFETCH(QStringList, first);
     QFETCH(int, asked);
     QFETCH(QStringList, then);
+    QFETCH(bool, local_game);
     QFETCH(bool, shown);
     Ann_online online;
     QVERIFY(online.Log_in());
@@ -424,6 +430,8 @@ void TestGameMessageChecks::a_game_to_watch_is_shown_only_when_asked_and_nothing
     }
     for (const QString& message : std::as_const(then))
         online.Receive(message);
+    if (local_game)
+        QVERIFY(game_fixture::Start_game(area, 2, SHAPE_HEX, 200, 3));
     const int state_before = area.game_state;
     const int game_before = area.game_id;
     const QList<int> position = game_fixture::Position(area);
@@ -442,7 +450,7 @@ void TestGameMessageChecks::a_game_to_watch_is_shown_only_when_asked_and_nothing
     QCOMPARE(area.game_id, game_before);
     QCOMPARE(game_fixture::Position(area), position);
     QVERIFY(online.Lines_with(QStringLiteral("Observing")).isEmpty());
-    if (state_before != GAME_PLAYING)
+    if (state_before != GAME_PLAYING || local_game)
         return;
     // The game played goes on: the player's move goes out, and the opponent's
     // answer is played.
