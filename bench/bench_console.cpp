@@ -159,7 +159,8 @@ void BenchConsole::panel_repaint()
     QFETCH(int, name_length);
     area->player_name = QStringLiteral("Ann");
     area->logged_in = true;
-    area->Handle_server_message(Game_begin(10, QString(name_length, QLatin1Char('W'))));
+    // A game of its own each row: the game being played is not begun again.
+    area->Handle_server_message(Game_begin(name_length, QString(name_length, QLatin1Char('W'))));
     QCoreApplication::processEvents();
     constexpr int repaints = 50;
     QElapsedTimer clock;

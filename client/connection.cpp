@@ -142,6 +142,7 @@ void RenderArea::Server_connected()
     pending_block_size = 0;
     // No answer to a request of an earlier connection comes on this one.
     registrations_unanswered = 0;
+    observation_requests.clear();
     // The inactivity clock starts with the connection, before the login dialog runs
     // its event loop: a connection made long after the last message sent (say after
     // playing offline while the server was down) would otherwise be dropped at the

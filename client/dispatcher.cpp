@@ -286,13 +286,47 @@ void Accept_game_answer(RenderArea& area, const Received& message)
 
 void Game_begins(RenderArea& area, const Received& message)
 {
+    // The game being played begins once: begun again, its board and recorded moves
+    // would go, and the next move of it would be refused here and counted there.
+    if (area.game_state == GAME_PLAYING && area.online_game
+        && area.Names_current_game(message.fields[0])) {
+        qWarning("Ignored a new beginning of game %d, which is being played", area.game_id);
+        return;
+    }
     // A description that is ignored or refused leaves the game shown as it is.
-    if (area.Play_sought_game(message.arguments, false))
-        area.Write_new_game_info_to_console();
+    if (!area.Play_sought_game(message.arguments, false))
+        return;
+    // A game's beginning ends any watching asked for before it.
+    area.observation_requests.clear();
+    area.Write_new_game_info_to_console();
+}
+
+// A game id is a number above 0.
+bool Read_game_id(const QString& id_field, int* id)
+{
+    return Server_number_in_range(id_field, 1, std::numeric_limits<int>::max(), id);
+}
+
+bool Observation_requested(const RenderArea& area, const QString& id_field)
+{
+    int id = 0;
+    return Read_game_id(id_field, &id) && area.observation_requests.contains(id);
 }
 
 void Observed_game_begins(RenderArea& area, const Received& message)
 {
+    // Watching never takes the place of the game being played, and only a game the
+    // player asked to watch is shown.
+    if (area.game_state == GAME_PLAYING) {
+        qWarning("Ignored a game to watch while game %d is played: %s", area.game_id,
+                 qPrintable(message.arguments));
+        return;
+    }
+    if (!Observation_requested(area, message.fields[0])) {
+        qWarning("Ignored a game to watch that was not asked for: %s",
+                 qPrintable(message.arguments));
+        return;
+    }
     if (!area.Play_sought_game(message.arguments, true))
         return;
     area.game_state = GAME_OBSERVING;
@@ -343,9 +377,12 @@ void Game_over(RenderArea& area, const Received& message)
     }
     area.previous_rating = area.player_rating;
     area.player_rating = rating;
-    if (of_game_shown)
+    // Only a game scored here has results to show: one this client no longer held
+    // when it ended (its connection was lost during it, say) was never scored, and
+    // would show no winner and no tiles.
+    if (of_game_shown && area.game_scored)
         area.Display_game_results_except_rank();
-    else if (area.played_game_scored)
+    else if (!of_game_shown && area.played_game_scored)
         area.Display_game_results(area.played_game_result);
     area.Append_console_message(game_info_2, QStringLiteral("Rating adjustment: ")
                                                  + QString::number(area.previous_rating)
@@ -428,8 +465,7 @@ namespace {
 bool Names_game(const QString& id_field, int game_id)
 {
     int id = 0;
-    return Server_number_in_range(id_field, 1, std::numeric_limits<int>::max(), &id)
-           && id == game_id;
+    return Read_game_id(id_field, &id) && id == game_id;
 }
 
 }  // namespace

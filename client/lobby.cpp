@@ -370,6 +370,7 @@ void RenderArea::Active_game_selected(int id)
 {
     if (Refused_during_play(this))
         return;
+    observation_requests.insert(id);
     Write_to_server(QStringLiteral("active_game_observe::") + QString::number(id));
 }
 

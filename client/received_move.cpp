@@ -12,6 +12,7 @@
 #include "engine/player_move.h"
 #include "engine/tile.h"
 #include "engine/tiling_sequence.h"
+#include "frontend/server_text.h"
 #include "protocol/move_text.h"
 #include "protocol/number.h"
 
@@ -73,6 +74,16 @@ bool Read_as_protocol_number(const QString& field, int* value)
 
 }  // namespace
 
+void RenderArea::Report_unplayable_move(const QString& refusal)
+{
+    // The player sees the turn go by without a piece; the refusal quotes only numbers
+    // this client read, the name is the server's text.
+    Append_console_message(QStringLiteral("game_info_message"),
+                           Shown_server_text(player_names[player_to_move])
+                               + QStringLiteral("'s move cannot be played (") + refusal
+                               + QStringLiteral(")."));
+}
+
 void RenderArea::Take_turn_without_move()
 {
     Complete_capture_animation();
@@ -106,6 +117,7 @@ void RenderArea::Handle_received_move(const QString& text)
         if (turn_of_mover) {
             qWarning("A move from the server cannot be played (%s); seat %d's turn ends: %s",
                      qPrintable(refusal), player_to_move, qPrintable(text));
+            Report_unplayable_move(refusal);
             Take_turn_without_move();
             return;
         }

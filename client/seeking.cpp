@@ -99,10 +99,13 @@ bool RenderArea::Play_sought_game(const QString& description, bool observed)
     int id = 0;
     if (!Server_number_in_range(fields[field::game_id], 1, std::numeric_limits<int>::max(), &id))
         return refuse(QStringLiteral("the game id is not a number above 0."));
+    // The server begins every game with seat 0 to move, and so does every document
+    // (the growth resets the turn, and a saved game holds no first seat): a game
+    // begun with another seat is one this client and the server could not agree on.
     int first_seat = 0;
-    if (!Server_number_in_range(fields[field::first_seat], 0, players - 1, &first_seat))
+    if (!Server_number_in_range(fields[field::first_seat], 0, 0, &first_seat))
         return refuse(QStringLiteral("first seat ") + Server_number_text(fields[field::first_seat])
-                      + QStringLiteral(" is no seat of the game."));
+                      + QStringLiteral("; a game begins with seat 0 to move."));
     int time_limit = 0;
     if (!Server_number_in_range(fields[field::time_limit], 1, max_time_limit_seconds, &time_limit))
         return refuse(QStringLiteral("time limit ") + Server_number_text(fields[field::time_limit])
@@ -132,8 +135,6 @@ bool RenderArea::Play_sought_game(const QString& description, bool observed)
     Delete_player_moves();
     game_description = description;
     game_id = id;
-    // The reset at the start of the growth sets the turn back to seat 0, so every
-    // game begins with seat 0 to move, as on the server.
     player_to_move = first_seat;
     time_limit_seconds = time_limit;
     Set_board(board_number + 1);

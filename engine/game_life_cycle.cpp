@@ -65,6 +65,7 @@ void RenderArea::Delete_document()
     scroll_seat = 0;
     game_state = GAME_NONE;
     online_game = false;
+    game_scored = false;
     player_to_move = 0;
     for (int seat = 0; seat < 3; ++seat) {
         passed[seat] = false;

@@ -34,6 +34,7 @@ void RenderArea::Calculate_game_score()
             ++winner_count;
     }
     tied = winner_count > 1;
+    game_scored = true;
 
     if (!logged_in || game_state == GAME_OBSERVING) {
         Display_game_results_except_rank();

@@ -22,6 +22,7 @@
 #include <QPointF>
 #include <QPolygonF>
 #include <QRect>
+#include <QSet>
 #include <QSize>
 #include <QString>
 #include <QTime>
@@ -355,6 +356,8 @@ public:
     // to move, its own piece from its tray, a drop the mouse could make. Why not,
     // when it may not (empty when it may).
     QString Received_move_refusal(const PlayerMove& move);
+    // The console line of a move of the seat to move that cannot be played, with why.
+    void Report_unplayable_move(const QString& refusal);
 
     // ---- Lobby tables (client/lobby.cpp) ----------------------------------------
     void Add_remove_game(bool add, bool sought, int id, const QString& text);
@@ -497,6 +500,9 @@ public:
     // The server's "game_over" of the game shown has been handled: it ends the game
     // and adjusts the rating once.
     bool game_over_received = false;
+    // The game shown has been scored here: its scores and winners are its own. A
+    // game that ended otherwise (its connection lost, say) has none.
+    bool game_scored = false;
     // The game this client last played online (0: none yet). The server's verdict
     // on it takes a moment and may come when another game is shown already: it
     // still rates the player, once, and the result kept from the game's scoring
@@ -505,6 +511,9 @@ public:
     bool played_game_rated = false;
     bool played_game_scored = false;
     Game_result played_game_result;
+    // The games this client asked to watch since its connection was made and its
+    // last played game began: only their beginnings are shown.
+    QSet<int> observation_requests;
     QString game_description;
     int time_limit_seconds = 300;
     int player_count = 2;

@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 
 #include "frontend/renderarea.h"
+#include "protocol/message.h"
+#include "protocol/number.h"
 
 namespace {
 
@@ -28,6 +30,10 @@ Replay_verdict Replay_observed_game(RenderArea& area, const QStringList& lines)
 {
     if (lines.isEmpty() || !lines[0].startsWith(QLatin1String("game_begin_observe::")))
         return Failure(QStringLiteral("the first line is no game description"));
+    // Asked to watch first, as any observer is: a client shows no game it did not
+    // ask for. The description's first field is the game id.
+    const QString description = protocol::Split_message(lines[0]).arguments;
+    area.Active_game_selected(protocol::Number(protocol::First_field(description)));
     area.Handle_server_message(lines[0]);
     if (area.game_state != GAME_OBSERVING)
         return Failure(QStringLiteral("the description names no game of this boards file: ") + lines[0]);

@@ -71,6 +71,8 @@ void TestConnectionLoss::every_loss_of_the_connection_ends_the_online_game()
     QVERIFY(online.Connect());
     online.server.Send("login_response::1,42,Ann,1500");
     // Ann holds seat 1: Bob, whose pieces are not hers to move, is to move.
+    if (observed)
+        area.Active_game_selected(58);
     online.server.Send(observed ? "game_begin_observe::58,0,300,Hex,0,1600,2,Bob,1500,Cyd,1500"
                                 : "game_begin::58,0,300,Hex,0,1600,2,Bob,1500,Ann,1500");
     QVERIFY(online.server.Round_trip(online.console, QStringLiteral("both handled")));

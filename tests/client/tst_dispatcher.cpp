@@ -424,6 +424,8 @@ void TestDispatcher::game_descriptions_begin_games()
     lobby_fixture::Add_small_board(area);
     area.logged_in = true;
     area.player_name = QStringLiteral("Ann");
+    if (state == GAME_OBSERVING)
+        area.Active_game_selected(58);
 
     area.Handle_server_message(message);
     QCOMPARE(area.game_state, state);

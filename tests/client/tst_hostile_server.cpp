@@ -6,7 +6,7 @@
 // connections, after which it takes the client's new connection and logs in
 // again. After every step the client's invariants are checked: the seat to move
 // is in range and still playing, no move is applied outside a live game of the
-// right id, an observer and a lost connection leave no seat to play, no answer to
+// right id, a game to watch never replaces the game played, an observer and a lost connection leave no seat to play, no answer to
 // a registration never sent opens the dialog, the three lobby tables equal a
 // model of the adds and removes sent, and every text the console and the tables
 // show (names with bidi overrides and of millions of characters, words of hundreds
@@ -165,6 +165,7 @@ const QStringList hostile_values = {
 // Everything the fuzz reads of the client's game before a step.
 struct Game_snapshot {
     bool live = false;
+    int state = GAME_NONE;
     int id = 0;
     qsizetype moves = 0;
     QList<int> position;
@@ -216,6 +217,7 @@ public:
     bool Step()
     {
         began_game = false;
+        sent_game_to_watch = false;
         move_id_field = QString();
         const quint32 kind = random.bounded(100u);
         if (kind < 45)
@@ -236,13 +238,15 @@ public:
     Game_snapshot Snapshot()
     {
         area.Complete_capture_animation();
-        return {Live(area), area.game_id, area.moves.size(), game_fixture::Position(area)};
+        return {Live(area), area.game_state, area.game_id, area.moves.size(),
+                game_fixture::Position(area)};
     }
 
     RenderArea& Area() { return area; }
     const lobby_fixture::Boxes& Boxes() const { return online.boxes; }
     const Lobby_model& Lobby() const { return lobby; }
     bool Last_step_began_a_game() const { return began_game; }
+    bool Last_step_sent_a_game_to_watch() const { return sent_game_to_watch; }
     bool Last_step_sent_a_move() const { return !move_id_field.isNull(); }
     const QString& Move_id_field() const { return move_id_field; }
 
@@ -291,6 +295,8 @@ private:
                 fprintf(stderr, "> %s\n", qPrintable(message));
             lobby.Apply(message);
             began_game = began_game || message.startsWith(QLatin1String("game_begin"));
+            sent_game_to_watch =
+                sent_game_to_watch || message.startsWith(QLatin1String("game_begin_observe::"));
             if (message.startsWith(QLatin1String("player_move::")))
                 move_id_field = message.mid(13).section(QLatin1Char('='), 0, 0);
             // Now and then a frame arrives in two parts.
@@ -393,8 +399,13 @@ private:
         QString description = fields.join(QLatin1Char(','));
         if (random.bounded(5u) == 0)
             description = Mutate(description);
-        if (observed)
+        if (observed) {
             observed_ids << id;
+            // Mostly a game the player asked to watch, as a click asks; while a game
+            // is played no click asks.
+            if (area.game_state != GAME_PLAYING && random.bounded(4u) != 0)
+                area.Active_game_selected(id);
+        }
         return (observed ? QStringLiteral("game_begin_observe::") : QStringLiteral("game_begin::"))
                + description;
     }
@@ -548,6 +559,7 @@ private:
     int next_game_id = 100;
     int markers = 0;
     bool began_game = false;
+    bool sent_game_to_watch = false;
     QString move_id_field;
 };
 
@@ -643,6 +655,14 @@ void TestHostileServer::Check_invariants(Hostile_server& server, const Game_snap
     for (const TilingSequence* piece : std::as_const(area.pieces))
         if (area.Piece_may_be_picked_up(piece))
             QCOMPARE(piece->owner - 2, area.local_seat);
+
+    // A game to watch never takes the place of the game being played.
+    if (server.Last_step_sent_a_game_to_watch() && before.state == GAME_PLAYING) {
+        QCOMPARE(after.state, int(GAME_PLAYING));
+        QCOMPARE(after.id, before.id);
+        QCOMPARE(after.moves, before.moves);
+        QCOMPARE(after.position, before.position);
+    }
 
     // A move changes the position only in a live game of its own id; nothing else
     // changes it at all, except the start of a new game.

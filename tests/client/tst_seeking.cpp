@@ -280,9 +280,13 @@ void TestSeeking::game_descriptions_data()
     QTest::newRow("eleven fields, two players, logged in as the second")
         << "17,0,600,any text,4,any text,2,ann,1610,bob,1590" << "bob" << true << "Hex E"
         << QStringList{"ann=1610", "bob=1590"} << 1 << "" << false;
-    QTest::newRow("thirteen fields, watched; seat 1 named first, seat 0 moves")
-        << "17,1,600,,0,,3,ann,1610,bob,1590, cy ,1500" << "dan" << true << "Hex A"
+    QTest::newRow("thirteen fields, watched")
+        << "17,0,600,,0,,3,ann,1610,bob,1590, cy ,1500" << "dan" << true << "Hex A"
         << QStringList{"ann=1610", "bob=1590", " cy =1500"} << -1 << "" << true;
+    // Every game begins with seat 0 to move, on the server and here.
+    QTest::newRow("a first seat other than 0 is refused")
+        << "17,1,600,,0,,3,ann,1610,bob,1590, cy ,1500" << "dan" << false << "" << QStringList()
+        << -1 << "Game 17 not started: first seat 1; a game begins with seat 0 to move." << true;
     QTest::newRow("three players with only eleven fields is ignored")
         << "17,0,600,x,4,y,3,ann,1610,bob,1590" << "bob" << false << "" << QStringList()
         << -1 << "" << false;
