@@ -164,8 +164,9 @@ QList<QStandardItem*> Game_cells(const RenderArea& area, bool sought, int id,
             // A board the boards file does not hold shows as unknown; no shape word.
             const BoardPiecesSpec* board = area.Listed_board(qint64(protocol::Number(field)) + 1);
             Put_cell(&cells, 1, New_cell(board ? Shape_word(board->name) : QString(), cell_id));
-            Put_cell(&cells, 2, New_cell(board ? board->name : RenderArea::tr("Unknown board"),
-                                         cell_id));
+            Put_cell(&cells, 2,
+                     New_cell(board ? board->name.trimmed() : RenderArea::tr("Unknown board"),
+                              cell_id));
         } else if (f >= game_field::minimum_rank && f <= game_field::creator) {
             // The minimum rank, players and creator columns have the fields' numbers.
             Put_cell(&cells, f, New_cell(Shown_server_text(field), cell_id));

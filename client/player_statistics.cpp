@@ -41,7 +41,7 @@ void RenderArea::Write_player_statistics(const QString& body)
         if (game.size() < 3)
             continue;
         const BoardPiecesSpec* board = Listed_board(protocol::Number(game[2]));
-        const QString board_name = board ? board->name : tr("unknown board");
+        const QString board_name = board ? board->name.trimmed() : tr("unknown board");
         Append_console_message(kind, QStringLiteral("* ") + Shown_server_text(record[0])
                                          + QStringLiteral(" (") + Shown_server_text(record[1])
                                          + QStringLiteral(") against ")

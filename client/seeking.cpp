@@ -66,6 +66,7 @@ void RenderArea::Seek_game()
         player_to_move = 0;
         Write_new_game_info_to_console();
         Delete_player_moves();
+        emit Game_begun();
         Generate_tiling_and_player_pieces(false);
     }
 
@@ -133,6 +134,7 @@ bool RenderArea::Play_sought_game(const QString& description, bool observed)
                       + QLatin1Char('.'));
 
     Delete_player_moves();
+    emit Game_begun();
     game_description = description;
     game_id = id;
     player_to_move = first_seat;

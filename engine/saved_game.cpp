@@ -229,7 +229,19 @@ QString RenderArea::Read_saved_game(QFile* file, BoardPiecesSpec* definition, in
     return BoardAside(this, *definition, *players).Problem_with_moves(*read_moves);
 }
 
-bool RenderArea::Save_game(const QString& file_name)
+QString RenderArea::Saved_game_text() const
+{
+    QString text;
+    QTextStream out(&text, QIODevice::WriteOnly);
+    if (!boards.isEmpty())
+        Write_file_board(&out, boards[0]);
+    Write_file_players_pieces_moves(&out);
+    out.flush();
+    return text;
+}
+
+bool RenderArea::Write_saved_game(const QString& file_name, const QString& text,
+                                  bool names_document)
 {
     QFile file(file_name);
     if (!file.open(QFile::WriteOnly | QFile::Truncate | QFile::Text)) {
@@ -240,9 +252,7 @@ bool RenderArea::Save_game(const QString& file_name)
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QTextStream out(&file);
-    if (!boards.isEmpty())
-        Write_file_board(&out, boards[0]);
-    Write_file_players_pieces_moves(&out);
+    out << text;
     out.flush();
     const bool written = out.status() == QTextStream::Ok && file.flush();
     QApplication::restoreOverrideCursor();
@@ -253,9 +263,15 @@ bool RenderArea::Save_game(const QString& file_name)
         return false;
     }
 
-    emit Game_file_named(file_name);
+    if (names_document)
+        emit Game_file_named(file_name);
     emit Status_message(tr("Game saved"), 2000);
     return true;
+}
+
+bool RenderArea::Save_game(const QString& file_name)
+{
+    return Write_saved_game(file_name, Saved_game_text(), true);
 }
 
 void RenderArea::Load_game(const QString& file_name)

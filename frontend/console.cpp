@@ -64,46 +64,43 @@ void RenderArea::Append_console_message(const QString& kind, const QString& text
         document->setDefaultTextOption(option);
     }
 
-    // Each line is a block of its own, so a new line lays out alone. It goes in at
-    // the view's insertion point (a click into the console moves where later lines
-    // go), but as a whole line: before the line holding the point when the point
-    // opens it, else after it, never inside it.
+    // Lines go in at the end, in the order of their events, wherever the user has
+    // clicked into the view: a line put at the text cursor would land inside an
+    // older game's lines and out of sight. The view follows new lines while it shows
+    // the last one; a user who scrolled up to read keeps the place.
+    QScrollBar* vertical = console->verticalScrollBar();
+    const int top = vertical->value();
+    const bool follow = top >= vertical->maximum();
+
+    // Each line is a block of its own, so a new line lays out alone; the document
+    // ends in an empty block, in which each line is written.
     QTextCursor cursor(document);
-    cursor.setPosition(console->textCursor().position());
+    cursor.movePosition(QTextCursor::End);
     // One edit: the view lays the document out once for the line, not per step.
     cursor.beginEditBlock();
-    if (!cursor.atBlockStart() && !cursor.movePosition(QTextCursor::NextBlock)) {
-        cursor.movePosition(QTextCursor::EndOfBlock);
+    if (!cursor.atBlockStart())
         cursor.insertBlock();
-    }
     QTextCharFormat format;
     format.setForeground(color);
     cursor.insertText(text, format);
     cursor.insertBlock();
     cursor.endEditBlock();
 
-    // The point now opens the line after the new one, so the next line follows this
-    // one. A point that opened the line moved on with the insertion by itself; one
-    // that stood inside a line is moved here, and the view is kept where it was.
-    if (console->textCursor().position() != cursor.position()) {
-        QScrollBar* vertical = console->verticalScrollBar();
-        QScrollBar* horizontal = console->horizontalScrollBar();
-        const int top = vertical->value();
-        const int left = horizontal->value();
-        console->setTextCursor(cursor);
-        vertical->setValue(top);
-        horizontal->setValue(left);
-    }
+    if (follow)
+        vertical->setValue(vertical->maximum());
 
-    // One block more than the lines: the insertion point waits in an empty last one.
-    // A separate edit, so that the view moves the kept lines instead of laying them
-    // out again.
+    // One block more than the lines: the document ends in an empty one. A separate
+    // edit, so that the view moves the kept lines instead of laying them out again.
     const int blocks = document->blockCount();
     if (blocks > kept_console_lines + console_lines_dropped_at_once + 1) {
+        const qreal height = document->size().height();
         QTextCursor oldest(document);
         oldest.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor,
                             blocks - (kept_console_lines + 1));
         oldest.removeSelectedText();
+        // The lines read by a user who scrolled up move up with the dropped ones.
+        if (!follow)
+            vertical->setValue(top - int(height - document->size().height()));
     }
 }
 
@@ -156,7 +153,9 @@ void RenderArea::Write_new_game_info_to_console()
     }
     Append_console_message(game_info, players);
 
-    Append_console_message(game_info, QStringLiteral("Game type: ") + current_board->name +
+    // A stored name keeps the blank the boards file's reader puts before each word.
+    Append_console_message(game_info, QStringLiteral("Game type: ") +
+                                          current_board->name.trimmed() +
                                           QStringLiteral(", players = ") +
                                           QString::number(player_count) +
                                           QStringLiteral(", time = ") +

@@ -48,6 +48,8 @@ public:
     void Set_controls(BoardPiecesSpec* definition);
     // A game file was saved or opened: it names the window from now on.
     void setCurrentFile(const QString& fileName);
+    // A new game began: no file holds it, so the next Save asks for a name.
+    void Set_untitled();
 
     // The boxes and file dialogs of the file commands and of closing go through
     // these hooks, so that a test can answer them in place of a user. The defaults
@@ -110,6 +112,9 @@ public:
 
     QString current_file;
     bool untitled = true;
+    // Games begun since the window was built: a file dialog compares it before and
+    // after, since the server may begin a game while the dialog is open.
+    int games_begun = 0;
 
     // Commands
     QMenu* game_menu = nullptr;
@@ -182,4 +187,6 @@ private:
 
     // ---- File commands (frontend/mainwindow_file_commands.cpp) ------------------
     QString strippedName(const QString& fullFileName) const;
+    // Refuses, with its box, to open a file over the game now shown.
+    bool Open_refused();
 };

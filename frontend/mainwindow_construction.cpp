@@ -164,6 +164,7 @@ void MainWindow::Connect_board_widget_reports()
                 statusBar()->showMessage(text, milliseconds);
             });
     connect(render_area, &RenderArea::Game_file_named, this, &MainWindow::setCurrentFile);
+    connect(render_area, &RenderArea::Game_begun, this, &MainWindow::Set_untitled);
     connect(render_area, &RenderArea::Working_board_replaced, this, &MainWindow::Set_controls);
     // Only the designer and debug layouts show the loop label (Lay_out_central_widget
     // asks the same), so in a game the lines of a capture are never joined: a move

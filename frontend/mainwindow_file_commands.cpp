@@ -1,6 +1,7 @@
 // Opening and saving game files from the menus, and the window title that names
 // the current file. Only a finished game may be saved, and no file is opened
-// over a rated game in play; every refusal is an information box.
+// over a rated game in play; every refusal is an information box. A file names
+// the window only while it holds the game shown: a new game is untitled.
 #include "frontend/mainwindow.h"
 
 #include <QDir>
@@ -26,18 +27,26 @@ QString MainWindow::Ask_save_file_name(QWidget* parent, const QString& caption, 
     return QFileDialog::getSaveFileName(parent, caption, start);
 }
 
-void MainWindow::open()
+bool MainWindow::Open_refused()
 {
-    // Tested before the dialog opens: the dialog runs a nested event loop in which
-    // the server may start a game, and that game is then replaced like any other.
     if (render_area->logged_in && render_area->game_state == GAME_PLAYING) {
         report_information(this, render_area->app_title,
                            tr("You cannot open a saved game while playing a rated game."));
-        return;
+        return true;
     }
+    return false;
+}
+
+void MainWindow::open()
+{
+    if (Open_refused())
+        return;
     const QString file_name = ask_open_file_name(this, tr("Open File"), QDir::currentPath());
-    if (!file_name.isEmpty())
-        render_area->Load_game(file_name);
+    // The dialog runs a nested event loop in which the server may begin a game: it is
+    // asked again, so that a game begun meanwhile is not replaced.
+    if (file_name.isEmpty() || Open_refused())
+        return;
+    render_area->Load_game(file_name);
 }
 
 bool MainWindow::save()
@@ -54,10 +63,14 @@ bool MainWindow::saveAs()
         report_information(this, render_area->app_title, tr("You cannot save an unfinished game."));
         return true;
     }
+    // The game as it stands now is saved, whatever begins while the dialog is open;
+    // a file that holds an earlier game than the one shown does not name the window.
+    const QString text = render_area->Saved_game_text();
+    const int games_before = games_begun;
     const QString file_name = ask_save_file_name(this, tr("Save As"), current_file);
     if (file_name.isEmpty())
         return false;
-    return render_area->Save_game(file_name);
+    return render_area->Write_saved_game(file_name, text, games_begun == games_before);
 }
 
 void MainWindow::setCurrentFile(const QString& fileName)
@@ -70,6 +83,19 @@ void MainWindow::setCurrentFile(const QString& fileName)
     if (current_file.isEmpty())
         current_file = info.absoluteFilePath();
     setWindowTitle(tr("%1[*]").arg(strippedName(current_file)));
+}
+
+void MainWindow::Set_untitled()
+{
+    ++games_begun;
+    untitled = true;
+    current_file.clear();
+    // The title a window has without a file: the program's, and the player's name
+    // once logged in.
+    QString title = render_area->app_title;
+    if (render_area->logged_in)
+        title += QStringLiteral(" - ") + render_area->player_name;
+    setWindowTitle(title);
 }
 
 QString MainWindow::strippedName(const QString& fullFileName) const

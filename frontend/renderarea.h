@@ -304,6 +304,12 @@ public:
     QString Read_saved_game(QFile* file, BoardPiecesSpec* definition, int* players,
                             QList<PlayerMove*>* read_moves);
     bool Save_game(const QString& file_name);
+    // The game shown as Save_game writes it. A file dialog runs the event loop, in
+    // which a new game may begin: the game to save is taken before it opens.
+    QString Saved_game_text() const;
+    // Writes a saved game's text; the file names the document only when it holds
+    // the game shown (`names_document`).
+    bool Write_saved_game(const QString& file_name, const QString& text, bool names_document);
     void Load_game(const QString& file_name);
 
     // ---- Connection and framing (client/connection.cpp) -------------------------
@@ -734,6 +740,8 @@ signals:
     void Working_board_replaced(BoardPiecesSpec* definition);
     // The capture after a move recorded these loops, one line each (`path_loop_lines`).
     void Loop_lines_recorded(const QList<QString>& lines);
+    // A new game, played or watched, replaced the document: no file holds it yet.
+    void Game_begun();
 
 private slots:
     // The slots keep one fixed declaration order (it is their meta-object order):

@@ -34,7 +34,7 @@ void SeekDialog::Populate_boards()
     for (int i = 1; i < render_area->boards.size(); ++i) {
         const BoardPiecesSpec* definition = render_area->boards[i];
         if (definition->shape == shape)
-            board_combobox->addItem(definition->name, i);
+            board_combobox->addItem(definition->name.trimmed(), i);
     }
 }
 

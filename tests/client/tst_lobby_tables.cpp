@@ -105,11 +105,13 @@ private slots:
     void init()
     {
         area = new RenderArea;
-        // The working copy at position 0, then a boards file of our own.
+        // The working copy at position 0, then a boards file of our own, its names as
+        // the file's reader stores them: a blank before each word.
         area->Delete_all_boards();
         area->Create_default_board();
-        area->boards << New_board("Hex Small", SHAPE_HEX) << New_board("Hex with Tri corners", SHAPE_TRI)
-                     << New_board("Quad Field", SHAPE_QUAD) << New_board("Round", SHAPE_HEX);
+        area->boards << New_board(" Hex Small", SHAPE_HEX)
+                     << New_board(" Hex with Tri corners", SHAPE_TRI)
+                     << New_board(" Quad Field", SHAPE_QUAD) << New_board(" Round", SHAPE_HEX);
         area->player_id = 42;
         sought = new QStandardItemModel(0, 8);
         sought->setHorizontalHeaderLabels(Game_headers());

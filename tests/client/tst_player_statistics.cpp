@@ -16,12 +16,13 @@ BoardPiecesSpec* New_board(const QString& name)
     return definition;
 }
 
-// The working copy at position 0, then three boards of the boards file.
+// The working copy at position 0, then three boards of the boards file, named as its
+// reader stores names: a blank before each word.
 void Use_boards(RenderArea& area)
 {
     area.Delete_all_boards();
     area.Create_default_board();
-    area.boards << New_board("Hex One") << New_board("Quad Two") << New_board("Tri Three");
+    area.boards << New_board(" Hex One") << New_board(" Quad Two") << New_board(" Tri Three");
 }
 
 }  // namespace

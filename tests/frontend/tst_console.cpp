@@ -1,9 +1,10 @@
 // The console: one plain, coloured line per message, nothing for an unknown kind,
-// each new line whole before or after the line holding the insertion point, the last
-// lines kept, the server's texts bounded and kept from reordering the client's
+// each new line at the end wherever the user clicked, the view following new lines
+// only from its bottom, the last lines kept, the server's texts bounded and kept from reordering the client's
 // words, and the blocks that open and close a game, offline and online.
 #include <QtTest>
 
+#include <QAbstractTextDocumentLayout>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -75,13 +76,14 @@ private slots:
     void unknown_kind_shows_nothing();
     void empty_text_is_a_bare_line_break();
     void markup_in_chat_shows_as_typed();
-    void a_new_line_goes_in_whole_data();
-    void a_new_line_goes_in_whole();
+    void a_new_line_goes_at_the_end_data();
+    void a_new_line_goes_at_the_end();
     void each_line_is_a_block_of_its_own();
     void lines_are_as_high_as_line_breaks_made_them();
-    void the_view_is_not_scrolled_data();
-    void the_view_is_not_scrolled();
+    void the_view_follows_new_lines_from_its_bottom_data();
+    void the_view_follows_new_lines_from_its_bottom();
     void the_last_lines_are_kept();
+    void dropping_old_lines_keeps_the_place_read();
     void server_texts_are_bounded_data();
     void server_texts_are_bounded();
     void names_cannot_reorder_the_clients_words_data();
@@ -93,6 +95,7 @@ private slots:
     void new_game_block_online();
     void new_game_block_when_observing();
     void time_limit_shows_whole_minutes();
+    void board_name_shows_without_the_readers_blank();
 
 private:
     QStringList Lines() const;
@@ -190,43 +193,47 @@ void TestConsole::markup_in_chat_shows_as_typed()
     QVERIFY(!cursor.charFormat().font().bold());
 }
 
-void TestConsole::a_new_line_goes_in_whole_data()
+void TestConsole::a_new_line_goes_at_the_end_data()
 {
     // The console holds "one" and "two"; the user clicks into line `line` at
     // character `offset` (-1: no click, the point waits after the last line).
+    // Wherever the click, later lines follow the earlier ones in order.
     QTest::addColumn<int>("line");
     QTest::addColumn<int>("offset");
-    QTest::addColumn<QStringList>("lines");
-    const QStringList first{"new 1", "new 2", "one", "two"};
-    const QStringList between{"one", "new 1", "new 2", "two"};
-    const QStringList last{"one", "two", "new 1", "new 2"};
-    QTest::newRow("no click: after the last line") << 0 << -1 << last;
-    QTest::newRow("start of the first line: before it") << 0 << 0 << first;
-    QTest::newRow("inside the first line: after it") << 0 << 1 << between;
-    QTest::newRow("end of the first line: after it") << 0 << 3 << between;
-    QTest::newRow("start of the second line: before it") << 1 << 0 << between;
-    QTest::newRow("inside the last line: after it") << 1 << 2 << last;
+    QTest::newRow("no click") << 0 << -1;
+    QTest::newRow("start of the first line") << 0 << 0;
+    QTest::newRow("inside the first line") << 0 << 1;
+    QTest::newRow("end of the first line") << 0 << 3;
+    QTest::newRow("start of the second line") << 1 << 0;
+    QTest::newRow("inside the last line") << 1 << 2;
 }
 
-void TestConsole::a_new_line_goes_in_whole()
+void TestConsole::a_new_line_goes_at_the_end()
 {
     QFETCH(int, line);
     QFETCH(int, offset);
-    QFETCH(QStringList, lines);
     area->Append_console_message(QStringLiteral("server_message"), QStringLiteral("one"));
     area->Append_console_message(QStringLiteral("server_message"), QStringLiteral("two"));
+    int clicked = console->textCursor().position();
     if (offset >= 0) {
         QTextCursor cursor(console->document()->findBlockByNumber(line));
         cursor.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, offset);
         console->setTextCursor(cursor);
+        clicked = cursor.position();
     }
     area->Append_console_message(QStringLiteral("game_info_message"), QStringLiteral("new 1"));
     area->Append_console_message(QStringLiteral("game_info_message"), QStringLiteral("new 2"));
-    QCOMPARE(Lines(), lines);
+    QCOMPARE(Lines(), (QStringList{"one", "two", "new 1", "new 2"}));
+    // The user's point stays where it was clicked.
+    if (offset >= 0)
+        QCOMPARE(console->textCursor().position(), clicked);
     // Every line keeps its own colour: a new line took nothing of an old one.
-    QTextCursor in_one(console->document()->findBlockByNumber(int(lines.indexOf("one"))));
-    in_one.movePosition(QTextCursor::Right);
-    QCOMPARE(in_one.charFormat().foreground().color(), QColor("black"));
+    QTextCursor in_two(console->document()->findBlockByNumber(1));
+    in_two.movePosition(QTextCursor::Right);
+    QCOMPARE(in_two.charFormat().foreground().color(), QColor("black"));
+    QTextCursor in_new(console->document()->findBlockByNumber(2));
+    in_new.movePosition(QTextCursor::Right);
+    QCOMPARE(in_new.charFormat().foreground().color(), QColor("red"));
 }
 
 void TestConsole::each_line_is_a_block_of_its_own()
@@ -259,33 +266,47 @@ void TestConsole::lines_are_as_high_as_line_breaks_made_them()
     QCOMPARE(console->document()->size(), line_breaks.document()->size());
 }
 
-void TestConsole::the_view_is_not_scrolled_data()
+void TestConsole::the_view_follows_new_lines_from_its_bottom_data()
 {
-    QTest::addColumn<int>("clicked");  // the character clicked into, -1: none
-    QTest::newRow("lines after the last") << -1;
-    QTest::newRow("lines after a click inside the first line") << 1;
+    QTest::addColumn<int>("clicked");      // the character clicked into, -1: none
+    QTest::addColumn<bool>("scrolled_up"); // the user scrolled to the top first
+    QTest::newRow("at the bottom: follows") << -1 << false;
+    QTest::newRow("at the bottom after a click into the first line: follows") << 1 << false;
+    QTest::newRow("scrolled up: keeps the place") << -1 << true;
+    QTest::newRow("scrolled up after a click: keeps the place") << 1 << true;
 }
 
-void TestConsole::the_view_is_not_scrolled()
+void TestConsole::the_view_follows_new_lines_from_its_bottom()
 {
     QFETCH(int, clicked);
+    QFETCH(bool, scrolled_up);
     game_fixture::Stay_offline(*area);
     console->resize(300, 120);
     console->show();
     QVERIFY(QTest::qWaitForWindowExposed(console));
-    area->Append_console_message(QStringLiteral("chat_message"), QStringLiteral("first"));
+    QScrollBar* vertical = console->verticalScrollBar();
+    // Enough lines that the view scrolls, then the user's click.
+    for (int line = 0; line < 50; ++line)
+        area->Append_console_message(QStringLiteral("chat_message"), QString::number(line));
+    QCoreApplication::processEvents();
+    QVERIFY(vertical->maximum() > 0);
+    QCOMPARE(vertical->value(), vertical->maximum());
     if (clicked >= 0) {
         QTextCursor cursor(console->document());
         cursor.setPosition(clicked);
         console->setTextCursor(cursor);
     }
-    for (int line = 0; line < 100; ++line)
+    // Setting the point scrolls to it; the user then scrolls up, or back down.
+    vertical->setValue(scrolled_up ? 0 : vertical->maximum());
+    const int maximum_before = vertical->maximum();
+
+    for (int line = 50; line < 100; ++line)
         area->Append_console_message(QStringLiteral("chat_message"), QString::number(line));
     QCoreApplication::processEvents();
-    QVERIFY(console->verticalScrollBar()->maximum() > 0);
-    QCOMPARE(console->verticalScrollBar()->value(), 0);
-    QCOMPARE(Lines().value(1), QStringLiteral("0"));
-    QCOMPARE(Lines().value(100), QStringLiteral("99"));
+    QVERIFY(vertical->maximum() > maximum_before);
+    QCOMPARE(vertical->value(), scrolled_up ? 0 : vertical->maximum());
+    QCOMPARE(Lines().value(50), QStringLiteral("50"));
+    QCOMPARE(Lines().value(99), QStringLiteral("99"));
 }
 
 void TestConsole::the_last_lines_are_kept()
@@ -304,6 +325,31 @@ void TestConsole::the_last_lines_are_kept()
     // The point still waits after the last line.
     area->Append_console_message(QStringLiteral("chat_message"), QStringLiteral("next"));
     QCOMPARE(Lines().last(), QStringLiteral("next"));
+}
+
+void TestConsole::dropping_old_lines_keeps_the_place_read()
+{
+    game_fixture::Stay_offline(*area);
+    console->resize(300, 120);
+    console->show();
+    QVERIFY(QTest::qWaitForWindowExposed(console));
+    const QString chat = QStringLiteral("chat_message");
+    for (int line = 0; line < 10500; ++line)
+        area->Append_console_message(chat, QString::number(line));
+    QCoreApplication::processEvents();
+    // The user scrolls up until line 6000 stands at the top of the view.
+    const QTextBlock read = console->document()->findBlockByNumber(6000);
+    QCOMPARE(read.text(), QStringLiteral("6000"));
+    console->verticalScrollBar()->setValue(
+        int(console->document()->documentLayout()->blockBoundingRect(read).top()));
+    QCOMPARE(console->cursorForPosition(QPoint(4, 4)).block().text(), QStringLiteral("6000"));
+
+    // More lines until the oldest are dropped.
+    for (int line = 10500; line < 11500; ++line)
+        area->Append_console_message(chat, QString::number(line));
+    QCoreApplication::processEvents();
+    QVERIFY(Lines().first() != QStringLiteral("0"));
+    QCOMPARE(console->cursorForPosition(QPoint(4, 4)).block().text(), QStringLiteral("6000"));
 }
 
 void TestConsole::server_texts_are_bounded_data()
@@ -468,6 +514,15 @@ void TestConsole::time_limit_shows_whole_minutes()
     area->time_limit_seconds = 150;
     area->Write_new_game_info_to_console();
     QCOMPARE(Lines().value(1), QStringLiteral("Game type: default, players = 2, time = 2 minutes"));
+}
+
+void TestConsole::board_name_shows_without_the_readers_blank()
+{
+    // The boards file's reader puts a blank before each word of a name.
+    area->current_board->name = QStringLiteral(" Hex Tiny");
+    area->Write_new_game_info_to_console();
+    QCOMPARE(Lines().value(1), QStringLiteral("Game type: Hex Tiny, players = 2, time = 5 minutes"));
+    QCOMPARE(area->current_board->name, QStringLiteral(" Hex Tiny"));
 }
 
 QUORBEL_TEST_MAIN(TestConsole)

@@ -140,9 +140,9 @@ void TestDialogs::board_list_follows_the_board_type_data()
     QTest::addColumn<int>("row");
     QTest::addColumn<QStringList>("listed");
     QTest::newRow("row 0 lists the hex boards with their positions")
-        << 0 << QStringList{" Hex A=1", " Hex C=3"};
-    QTest::newRow("row 1 lists the quad board") << 1 << QStringList{" Quad B=2"};
-    QTest::newRow("row 2 lists the triangle board") << 2 << QStringList{" Tri D=4"};
+        << 0 << QStringList{"Hex A=1", "Hex C=3"};
+    QTest::newRow("row 1 lists the quad board") << 1 << QStringList{"Quad B=2"};
+    QTest::newRow("row 2 lists the triangle board") << 2 << QStringList{"Tri D=4"};
     QTest::newRow("no current row lists nothing") << -1 << QStringList{};
 }
 
@@ -175,7 +175,7 @@ void TestDialogs::first_opening_remembers_quad_and_its_sixth_board()
     QCOMPARE(area.seek_shape_index, 1);
     QCOMPARE(area.seek_board_index, 5);
     QCOMPARE(area.seek_dialog->tile_shape_combobox->currentIndex(), 1);
-    QCOMPARE(Listed_boards(area.seek_dialog->board_combobox), QStringList{" Quad B=1"});
+    QCOMPARE(Listed_boards(area.seek_dialog->board_combobox), QStringList{"Quad B=1"});
     QCOMPARE(area.seek_dialog->board_combobox->currentIndex(), -1);
     QCOMPARE(area.seek_dialog->players_spinbox->value(), 2);
 }
@@ -189,7 +189,7 @@ void TestDialogs::first_opening_with_six_quad_boards_selects_the_sixth()
     area.player_count = 3;
     area.seek_dialog->Set_last_used_values();
     QCOMPARE(area.seek_dialog->board_combobox->currentIndex(), 5);
-    QCOMPARE(area.seek_dialog->board_combobox->currentText(), QStringLiteral(" Quad 5"));
+    QCOMPARE(area.seek_dialog->board_combobox->currentText(), QStringLiteral("Quad 5"));
     QCOMPARE(area.seek_dialog->players_spinbox->value(), 3);
 }
 

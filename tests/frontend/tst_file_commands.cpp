@@ -1,6 +1,7 @@
 // The main window's file commands and closing: saving only finished games, asking
 // for a name once, the window title, opening with its guard, and the warning when
-// a rated game is abandoned.
+// a rated game is abandoned. The server may begin a game while a file dialog is
+// open: the hooks that answer the dialogs begin it there.
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,7 @@
 
 #include "engine/game_types.h"
 #include "engine/player_move.h"
+#include "tests/client/lobby_fixture.h"
 #include "tests/support/private_stores.h"
 #include "tests/test_main.h"
 #include "frontend/credential_store.h"
@@ -42,6 +44,7 @@ struct Window_fixture {
     QList<Dialog_call> save_calls;
     QString open_answer;
     QString save_answer;
+    lobby_fixture::Scripted_server server;
 
     Window_fixture()
     {
@@ -88,7 +91,38 @@ struct Window_fixture {
         area->Game_make_next_move(New_move_without_piece(1, MOVE_PASS), true, false);
         QCOMPARE(area->game_state, int(GAME_FINISHED));
     }
+
+    // Connected to a scripted server and logged in as Ann, with a small board for
+    // the server's games.
+    bool Log_in()
+    {
+        area->report_modal_warning = area->report_warning;
+        area->run_login_dialog = [](QDialog*) { return int(QDialog::Rejected); };
+        if (!server.Connect(*area))
+            return false;
+        lobby_fixture::Log_in_as_ann(*area);
+        lobby_fixture::Add_small_board(*area);
+        return true;
+    }
+    // The server begins game 58, in which Ann holds seat 1, to play or (asked for
+    // by a click on it) to watch; true once the widget shows it.
+    bool Begin_online_game(const QString& command)
+    {
+        if (command == QLatin1String("game_begin_observe"))
+            area->Active_game_selected(58);
+        server.Send(command + QStringLiteral("::58,0,300,Hex,0,1600,2,Bob,1500,Ann,1500"));
+        return QTest::qWaitFor([this] { return area->game_id == 58; }, 5000);
+    }
+    // An offline game from the seek dialog, with the dialog's own values.
+    void Begin_offline_game()
+    {
+        area->run_seek_dialog = [](QDialog*) { return int(QDialog::Accepted); };
+        area->Seek_game();
+    }
 };
+
+// How a new game begins: offline from the seek dialog, or from the server.
+enum Begin { offline_seek, online_play, online_watch };
 
 QString Read_all(const QString& path)
 {
@@ -96,6 +130,14 @@ QString Read_all(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return QString();
     return QString::fromUtf8(file.readAll());
+}
+
+// A finished game, saved to `path` by a window of its own.
+void Save_finished_game(const QString& path)
+{
+    Window_fixture writer;
+    writer.Play_finished_game();
+    QVERIFY(writer.area->Save_game(path));
 }
 
 const QString unfinished_text = "You cannot save an unfinished game.";
@@ -271,6 +313,135 @@ private slots:
         QCOMPARE(fixture.window->current_file, QFileInfo(path).canonicalFilePath());
         QCOMPARE(fixture.window->windowTitle(), QString("review me.txt[*]"));
         QCOMPARE(fixture.window->statusBar()->currentMessage(), QString("Game opened"));
+    }
+
+    void opening_checks_again_after_the_dialog_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("a game to play began: kept") << "game_begin" << true;
+        QTest::newRow("a game to watch began: replaced") << "game_begin_observe" << false;
+    }
+    void opening_checks_again_after_the_dialog()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, refused);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("saved.txt");
+        Save_finished_game(path);
+        Window_fixture fixture;
+        QVERIFY(fixture.Log_in());
+        // The game begins while the dialog is open, before the user picks the file.
+        bool begun = false;
+        fixture.window->ask_open_file_name = [&](QWidget*, const QString&, const QString&) {
+            begun = fixture.Begin_online_game(command);
+            return path;
+        };
+        fixture.Open();
+        QVERIFY(begun);
+
+        if (refused) {
+            QCOMPARE(fixture.information.size(), 1);
+            QCOMPARE(fixture.information[0].text,
+                     QString("You cannot open a saved game while playing a rated game."));
+            QCOMPARE(fixture.area->game_state, int(GAME_PLAYING));
+            QCOMPARE(fixture.area->game_id, 58);
+            QCOMPARE(fixture.area->local_seat, 1);
+            QVERIFY(fixture.window->untitled);
+            QCOMPARE(fixture.window->windowTitle(), QString("Quorbel - Ann"));
+        } else {
+            QVERIFY(fixture.information.isEmpty());
+            QCOMPARE(fixture.area->game_state, int(GAME_REVIEWING));
+            QCOMPARE(fixture.window->windowTitle(), QString("saved.txt[*]"));
+        }
+    }
+
+    void saving_writes_the_game_chosen_while_a_new_one_begins()
+    {
+        QTemporaryDir dir;
+        Window_fixture fixture;
+        fixture.Play_finished_game();
+        // The same game saved without a dialog, to compare.
+        const QString reference = dir.filePath("reference.txt");
+        QVERIFY(fixture.area->Save_game(reference));
+        const QString written = Read_all(reference);
+        QVERIFY(written.contains("\n0,-1,-1,-1,-1,1,0,0,\n1,-1,-1,-1,-1,1,0,0,\n-1"));
+
+        QVERIFY(fixture.Log_in());
+        const QString path = dir.filePath("chosen.txt");
+        bool begun = false;
+        fixture.window->ask_save_file_name = [&](QWidget*, const QString&, const QString&) {
+            begun = fixture.Begin_online_game("game_begin");
+            return path;
+        };
+        QVERIFY(fixture.Call("saveAs"));
+        QVERIFY(begun);
+        QCOMPARE(fixture.area->game_state, int(GAME_PLAYING));
+        QCOMPARE(Read_all(path), written);
+        QCOMPARE(fixture.window->statusBar()->currentMessage(), QString("Game saved"));
+        // The file holds the earlier game, not the one shown: it names nothing.
+        QVERIFY(fixture.window->untitled);
+        QVERIFY(fixture.window->current_file.isEmpty());
+        QCOMPARE(fixture.window->windowTitle(), QString("Quorbel - Ann"));
+    }
+
+    void a_new_game_is_untitled_data()
+    {
+        QTest::addColumn<int>("begin");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("an offline game") << int(offline_seek) << "Quorbel";
+        QTest::newRow("an online game to play") << int(online_play) << "Quorbel - Ann";
+        QTest::newRow("an online game to watch") << int(online_watch) << "Quorbel - Ann";
+    }
+    void a_new_game_is_untitled()
+    {
+        QFETCH(int, begin);
+        QFETCH(QString, title);
+        QTemporaryDir dir;
+        Window_fixture fixture;
+        fixture.Play_finished_game();
+        const QString path = dir.filePath("game 1.txt");
+        fixture.save_answer = path;
+        QVERIFY(fixture.Call("save"));
+        QCOMPARE(fixture.window->windowTitle(), QString("game 1.txt[*]"));
+        const QString game_1 = Read_all(path);
+
+        if (begin == offline_seek) {
+            fixture.Begin_offline_game();
+        } else {
+            QVERIFY(fixture.Log_in());
+            QVERIFY(fixture.Begin_online_game(begin == online_play ? "game_begin"
+                                                                   : "game_begin_observe"));
+        }
+        QVERIFY(fixture.area->game_state == GAME_PLAYING
+                || fixture.area->game_state == GAME_OBSERVING);
+        QVERIFY(fixture.window->untitled);
+        QVERIFY(fixture.window->current_file.isEmpty());
+        QCOMPARE(fixture.window->windowTitle(), title);
+
+        // Once the new game is over, its first Save asks for a name; the user cancels,
+        // and game 1's file is as it was.
+        fixture.area->game_state = GAME_FINISHED;
+        fixture.save_answer = QString();
+        QVERIFY(!fixture.Call("save"));
+        QCOMPARE(fixture.save_calls.size(), 2);
+        QCOMPARE(fixture.save_calls[1].start, QString());
+        QCOMPARE(Read_all(path), game_1);
+    }
+
+    void restarting_a_review_keeps_the_files_name()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("review me.txt");
+        Save_finished_game(path);
+        Window_fixture fixture;
+        fixture.open_answer = path;
+        fixture.Open();
+        QCOMPARE(fixture.area->game_state, int(GAME_REVIEWING));
+        QMetaObject::invokeMethod(fixture.area, "Game_review_start_over", Qt::DirectConnection);
+        QCOMPARE(fixture.area->game_state, int(GAME_REVIEWING));
+        QVERIFY(!fixture.window->untitled);
+        QCOMPARE(fixture.window->windowTitle(), QString("review me.txt[*]"));
     }
 
     void closing_warns_only_when_a_rated_game_is_abandoned_data()
