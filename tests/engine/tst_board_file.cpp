@@ -373,12 +373,8 @@ void TestBoardFile::damaged_files_keep_the_blocks_before_the_damage_data()
 
     // A list longer than any board has tiles stops the reading; the faulty block
     // starts on line 8.
-    QByteArray tile_0_many_times;
-    for (int i = 0; i < 100000; ++i)
-        tile_0_many_times += "0,";
-    QByteArray far_tile_many_times;
-    for (int i = 0; i < 100000; ++i)
-        far_tile_many_times += "5005,";
+    const QByteArray tile_0_many_times = QByteArray("0,").repeated(100000);
+    const QByteArray far_tile_many_times = QByteArray("5005,").repeated(100000);
     const QByteArray after = Block("Quad After");
     QTest::newRow("a restored list repeating tile 0")
         << good + Block_with_list("Hex Twice", 2, tile_0_many_times + "-1") + after << kept << false
@@ -467,12 +463,8 @@ void TestBoardFile::faulty_lists_stop_the_block_data()
     QTest::addColumn<int>("id");
 
     using Kind = Board_list_fault_kind;
-    QByteArray tile_0_many_times;
-    for (int i = 0; i < 100000; ++i)
-        tile_0_many_times += "0,";
-    QByteArray far_tile_many_times;
-    for (int i = 0; i < 100000; ++i)
-        far_tile_many_times += "5005,";
+    const QByteArray tile_0_many_times = QByteArray("0,").repeated(100000);
+    const QByteArray far_tile_many_times = QByteArray("5005,").repeated(100000);
     QByteArray every_tile;
     QList<int> every_id;
     for (int id = 0; id < max_board_tile_ids; ++id) {

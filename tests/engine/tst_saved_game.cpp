@@ -274,9 +274,7 @@ void TestSavedGame::damaged_files_are_refused_data()
                                                               << "move 2 does not begin with a seat number";
 
     // Tile id lists that would deal pieces for tiles the board does not have.
-    QByteArray tile_0_many_times;
-    for (int i = 0; i < 100000; ++i)
-        tile_0_many_times += "0,";
+    const QByteArray tile_0_many_times = QByteArray("0,").repeated(100000);
     const char* const list_names[] = {"omitted", "removed", "restored", "neutral"};
     for (int list = 0; list < 4; ++list) {
         const char* name = list_names[list];
@@ -300,15 +298,11 @@ void TestSavedGame::damaged_files_are_refused_data()
                    .arg(name);
     }
 
-    QByteArray far_tile_many_times;
-    for (int i = 0; i < 10000; ++i)
-        far_tile_many_times += "5005,";
+    const QByteArray far_tile_many_times = QByteArray("5005,").repeated(10000);
     QTest::newRow("a neutral list of a tile no board has, many times")
         << Board_with_list(3, far_tile_many_times + "-1") + "2\n-1"
         << "its board's neutral list holds more than 5005 ids (line 7)";
-    QByteArray passes;
-    for (int i = 0; i < 50001; ++i)
-        passes += "0,-1,-1,-1,-1,1,0,0,\n";
+    const QByteArray passes = QByteArray("0,-1,-1,-1,-1,1,0,0,\n").repeated(50001);
     QTest::newRow("more moves than any game has")
         << board + "2\n" + passes + "-1" << "it holds more than 50000 moves, more than any game has";
 
