@@ -5,6 +5,7 @@
 #include "tests/test_main.h"
 
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 
 using namespace game_fixture;
@@ -105,6 +106,7 @@ private slots:
     void tolerated_files_data();
     void tolerated_files();
     void aborted_game_has_no_move_lines();
+    void a_captured_piece_played_again_opens();
     void damaged_files_are_refused_data();
     void damaged_files_are_refused();
     void a_file_that_cannot_be_opened_is_reported();
@@ -219,6 +221,34 @@ void TestSavedGame::aborted_game_has_no_move_lines()
     QCOMPARE(review.game_state, int(GAME_REVIEWING));
     QCOMPARE(review.player_count, 3);
     QVERIFY(review.moves.isEmpty());
+}
+
+void TestSavedGame::a_captured_piece_played_again_opens()
+{
+    // The seeded game on a hexagon board of four rings plays a piece, sees it
+    // captured, and plays it again.
+    RenderArea area;
+    QVERIFY(Start_game(area, 2, SHAPE_HEX, 1000, 4));
+    QVERIFY(Play_random_game(area, 15));
+    QSet<int> played;
+    bool played_again = false;
+    for (const PlayerMove* move : std::as_const(area.moves)) {
+        if (move->Kind() != MOVE_PIECE)
+            continue;
+        played_again = played_again || played.contains(move->piece);
+        played.insert(move->piece);
+    }
+    QVERIFY(played_again);
+    const QString name = dir.filePath(QStringLiteral("played_again.txt"));
+    QVERIFY(area.Save_game(name));
+
+    RenderArea review;
+    QStringList reports;
+    Catch_reports(review, &reports);
+    review.Load_game(name);
+    QCOMPARE(reports, QStringList());
+    QCOMPARE(review.game_state, int(GAME_REVIEWING));
+    QCOMPARE(review.moves.size(), area.moves.size());
 }
 
 void TestSavedGame::damaged_files_are_refused_data()
