@@ -44,12 +44,31 @@ void RenderArea::Read_file_boards_all(QTextStream* stream)
 {
     const QList<Board_block> blocks = Read_board_blocks(stream);
     for (const Board_block& block : blocks) {
+        const Board_list_fault& fault = block.fault;
+        const QByteArray name = block.definition.name.toLocal8Bit();
+        const QByteArray list = fault.list.toLatin1();
+        if (block.read == Board_block_read::faulty_list) {
+            qWarning("Board \"%s\" of the boards file lists more than %d ids in its %s list "
+                     "(line %d); reading stops there, and the %d complete blocks before it are "
+                     "kept.",
+                     name.constData(), max_board_tile_ids, list.constData(), fault.line,
+                     int(blocks.size()) - 1);
+            return;
+        }
         if (block.read != Board_block_read::whole) {
             qWarning("The boards file ends inside a board block, which is ignored; "
                      "the %d complete blocks before it are kept.",
                      int(blocks.size()) - 1);
             return;
         }
+        if (fault.kind == Board_list_fault_kind::repeated)
+            qWarning("Board \"%s\" of the boards file lists tile %d twice in its %s list "
+                     "(line %d); repeated ids are counted once.",
+                     name.constData(), fault.id, list.constData(), fault.line);
+        else if (fault.kind == Board_list_fault_kind::off_every_board)
+            qWarning("Board \"%s\" of the boards file lists tile %d in its %s list, which no "
+                     "board has (line %d); such ids are left out.",
+                     name.constData(), fault.id, list.constData(), fault.line);
         boards.append(new BoardPiecesSpec(block.definition));
     }
 }
@@ -66,7 +85,9 @@ void RenderArea::Load_boards()
     Delete_all_boards();
     Create_default_board();
     if (opened) {
-        QTextStream in(&file);
+        // Read as one text, so that a faulty block can be reported by its line.
+        QString text = QTextStream(&file).readAll();
+        QTextStream in(&text, QIODevice::ReadOnly);
         Read_file_boards_all(&in);
     }
     QApplication::restoreOverrideCursor();

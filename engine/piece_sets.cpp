@@ -5,6 +5,7 @@
 #include "frontend/renderarea.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -30,6 +31,20 @@ constexpr int triangle_batch_tiles = 31;
 const BatchEntry triangle_batch[] = {
     {PIECE_TRI_F, 1}, {PIECE_TRI_E, 1}, {PIECE_TRI_D, 1},
     {PIECE_TRI_B, 1}, {PIECE_TRI_C, 1}, {PIECE_TRI_A, 2}};
+
+// How many distinct tiles of a board of `board_tiles` tiles the ids name.
+int Distinct_board_tiles(const QList<int>& ids, int board_tiles)
+{
+    std::vector<bool> named(size_t(std::max(board_tiles, 0)), false);
+    int count = 0;
+    for (int id : ids) {
+        if (id < 0 || id >= board_tiles || named[size_t(id)])
+            continue;
+        named[size_t(id)] = true;
+        ++count;
+    }
+    return count;
+}
 
 }  // namespace
 
@@ -92,12 +107,14 @@ void RenderArea::Create_piece_set(int copies, int owner)
         return;
     const BoardPiecesSpec* board = current_board;
 
-    // The sizes of the lists, not the tiles' states: every client computes the same
-    // share from the same definition.
-    const int playable = int(tiles.size()) - int(board->neutral_tile_ids.size())
-                         - int(board->omitted_tile_ids.size())
-                         - int(board->removed_tile_ids.size())
-                         + int(board->restored_tile_ids.size());
+    // From the lists, not the tiles' states: every client computes the same share
+    // from the same definition. Each list counts the distinct tiles of this board it
+    // names, so that no list, however long, deals more than the board holds.
+    const int board_tiles = int(tiles.size());
+    const int playable = board_tiles - Distinct_board_tiles(board->neutral_tile_ids, board_tiles)
+                         - Distinct_board_tiles(board->omitted_tile_ids, board_tiles)
+                         - Distinct_board_tiles(board->removed_tile_ids, board_tiles)
+                         + Distinct_board_tiles(board->restored_tile_ids, board_tiles);
     const int share = playable / player_count;
 
     // The counted tiles follow `copies` even below 1, while at least one piece of
@@ -158,6 +175,13 @@ void RenderArea::Create_players_pieces(int copies)
     if (bounded != copies)
         qWarning("Board \"%s\" asks for %d copies of the large pieces; %d are dealt.",
                  qPrintable(current_board->name), copies, bounded);
+
+    const char* list = nullptr;
+    int id = 0;
+    if (current_board->Find_id_off_the_board(int(tiles.size()), &list, &id))
+        qWarning("Board \"%s\" lists tile %d in its %s list, but it has tiles 0 to %d; "
+                 "no such id counts towards the pieces dealt.",
+                 qPrintable(current_board->name), id, list, int(tiles.size()) - 1);
 
     for (int seat = 0; seat < player_count && seat < 3; ++seat)
         Create_piece_set(bounded, Owner_code_of_seat(seat));

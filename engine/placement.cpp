@@ -73,6 +73,23 @@ bool RenderArea::Piece_walk_is_on_board(const TilingSequence* piece, int anchor_
                                   [](const Tile*) { return true; });
 }
 
+const Tile* RenderArea::First_taken_tile_under_piece(const TilingSequence* piece,
+                                                     int anchor_index, int rotation,
+                                                     Tile* board_tile) const
+{
+    if (!piece || !board_tile || !Walk_arguments_in_range(piece, anchor_index, rotation))
+        return nullptr;
+    if (board_tile->state != TILE_FREE)
+        return board_tile;
+    const Tile* taken = nullptr;
+    Walk_piece_from_anchor(piece, anchor_index, rotation, board_tile, [&taken](const Tile* tile) {
+        if (tile->state != TILE_FREE)
+            taken = tile;
+        return !taken;
+    });
+    return taken;
+}
+
 void RenderArea::Attach_player_piece_to_board()
 {
     TilingSequence* piece = dragged_piece;

@@ -5,134 +5,145 @@
 // Assumption to keep in mind: a saved game is outside input. It is read and checked
 // whole, against the very board and pieces its moves name, before anything of the
 // open document changes; a file that fails a check is refused and changes nothing.
+#include "engine/board_file_reader.h"
 #include "engine/player_move.h"
+#include "engine/tile.h"
+#include "engine/tiling_sequence.h"
 #include "frontend/renderarea.h"
 
 #include <QApplication>
 #include <QFile>
-#include <QQueue>
 #include <QTextStream>
-
-#include <utility>
 
 namespace {
 
 // Far above any game on a board the growth can make; a larger file is refused
 // before it is read, so that reading it stays bounded.
 constexpr qint64 max_saved_game_bytes = 16 * 1024 * 1024;
+// Far above the moves of any game: a game at one screen ends long before (every
+// piece move covers tiles that are never free again, and the passes in between end
+// it), and our server ends a game at 20000 moves. Every move is replayed before the
+// file opens, so the count bounds the time that takes.
+constexpr int max_saved_game_moves = 50000;
 
-// The board and piece sets that a definition grows into, grown aside from the open
-// document. Which piece ids exist depends on the tile count and on the tiles
-// omitted by distance, so only a real growth and dealing can tell which ids a saved
-// game may name. It borrows the members that the growth's distance and omission
-// steps and the dealing use, and gives them back untouched when it ends.
-class BoardAside {
-public:
-    BoardAside(RenderArea* area, const BoardPiecesSpec& definition, int players)
-        : area(area), definition(definition), board(&this->definition), player_count(players)
-    {
-        Swap_with_document();
+static_assert(max_board_tile_ids >= RenderArea::max_growth_tiles + 5,
+              "the board reader must take every tile id a growth can make");
 
-        Tile* centre = new Tile(this->definition.shape, 0);
-        centre->id = 0;
-        area->center_tile = centre;
-        area->next_tile_id = 1;
-        area->tiles.append(centre);
-        QQueue<Tile*> queue;
-        queue.enqueue(centre);
-        while (!queue.isEmpty()) {
-            if (!queue.dequeue()->Create_and_queue_tile_neighbors(&this->definition,
-                                                                  &area->next_tile_id, &queue,
-                                                                  &area->tiles))
-                break;
-        }
-
-        // The share dealt to each seat counts the tiles omitted by distance.
-        centre->Assign_tiling_tile_coordinates(centre, nullptr, 0, area->default_board_tile_radius,
-                                               float(area->tile_gap));
-        area->Calculate_radii_and_steps_to_center_tile(area->default_board_tile_radius);
-        area->Determine_tiles_omitted_by_distance();
-        if (!area->designer_mode)
-            area->Create_players_pieces(this->definition.large_piece_copies);
+QString List_fault_text(const Board_list_fault& fault)
+{
+    switch (fault.kind) {
+    case Board_list_fault_kind::repeated:
+        return RenderArea::tr("its board's %1 list names tile %2 twice (line %3)")
+            .arg(fault.list).arg(fault.id).arg(fault.line);
+    case Board_list_fault_kind::off_every_board:
+        return RenderArea::tr("its board's %1 list names tile %2, which no board has (line %3)")
+            .arg(fault.list).arg(fault.id).arg(fault.line);
+    case Board_list_fault_kind::too_long:
+        return RenderArea::tr("its board's %1 list holds more than %2 ids (line %3)")
+            .arg(fault.list).arg(max_board_tile_ids).arg(fault.line);
+    case Board_list_fault_kind::none:
+        break;
     }
+    return QString();
+}
 
-    ~BoardAside()
-    {
-        area->Delete_player_piece_sets();
-        qDeleteAll(area->tiles);
-        area->tiles.clear();
-        Swap_with_document();
-    }
-
-    BoardAside(const BoardAside&) = delete;
-    BoardAside& operator=(const BoardAside&) = delete;
-
-    // Why a move could not be replayed on this board, or nothing when every move can.
-    QString Problem_with_moves(const QList<PlayerMove*>& moves) const
-    {
-        for (int i = 0; i < moves.size(); ++i) {
-            const PlayerMove& move = *moves[i];
-            const int number = i + 1;
-            if (move.seat < 0 || move.seat >= area->player_count)
-                return RenderArea::tr("move %1 is made by seat %2, which a game of %3 players "
-                                      "does not have")
-                    .arg(number).arg(move.seat).arg(area->player_count);
-            if (move.Kind() != MOVE_PIECE)
-                continue;
-            if (move.piece < 0 || move.piece >= area->pieces.size())
-                return RenderArea::tr("move %1 plays piece %2, but the board deals pieces 0 to %3")
-                    .arg(number).arg(move.piece).arg(area->pieces.size() - 1);
-            const TilingSequence* piece = area->pieces[move.piece];
-            if (move.rotation < 0 || move.rotation >= piece->sides)
-                return RenderArea::tr("move %1 turns piece %2 by %3 steps, but it has %4 "
-                                      "rotations")
-                    .arg(number).arg(move.piece).arg(move.rotation).arg(piece->sides);
-            const int piece_tiles = int(piece->sequences[0].size()) + 1;
-            if (move.tile < 0 || move.tile >= piece_tiles)
-                return RenderArea::tr("move %1 holds piece %2 by its tile %3, but it has %4 "
-                                      "tiles")
-                    .arg(number).arg(move.piece).arg(move.tile).arg(piece_tiles);
-            if (move.board_tile < 0 || move.board_tile >= area->tiles.size())
-                return RenderArea::tr("move %1 plays on board tile %2, but the board has tiles "
-                                      "0 to %3")
-                    .arg(number).arg(move.board_tile).arg(area->tiles.size() - 1);
-            if (!area->Piece_walk_is_on_board(piece, move.tile, move.rotation,
-                                              area->tiles[move.board_tile]))
-                return RenderArea::tr("move %1 puts piece %2 partly off the board")
-                    .arg(number).arg(move.piece);
-        }
+// Why the move cannot be played in the position the replay has reached, or nothing
+// when it can: a move the game could not have had is never applied.
+QString Impossible_move(RenderArea& replay, const PlayerMove& move, int number)
+{
+    if (replay.game_state == GAME_FINISHED)
+        return RenderArea::tr("move %1 comes after the end of the game").arg(number);
+    if (move.seat < 0 || move.seat >= replay.player_count)
+        return RenderArea::tr("move %1 is made by seat %2, which a game of %3 players "
+                              "does not have")
+            .arg(number).arg(move.seat).arg(replay.player_count);
+    if (move.Kind() != MOVE_PIECE)
         return QString();
-    }
+    if (move.piece < 0 || move.piece >= replay.pieces.size())
+        return RenderArea::tr("move %1 plays piece %2, but the board deals pieces 0 to %3")
+            .arg(number).arg(move.piece).arg(replay.pieces.size() - 1);
+    TilingSequence* piece = replay.pieces[move.piece];
+    if (move.rotation < 0 || move.rotation >= piece->sides)
+        return RenderArea::tr("move %1 turns piece %2 by %3 steps, but it has %4 rotations")
+            .arg(number).arg(move.piece).arg(move.rotation).arg(piece->sides);
+    const int piece_tiles = int(piece->sequences[0].size()) + 1;
+    if (move.tile < 0 || move.tile >= piece_tiles)
+        return RenderArea::tr("move %1 holds piece %2 by its tile %3, but it has %4 tiles")
+            .arg(number).arg(move.piece).arg(move.tile).arg(piece_tiles);
+    if (move.board_tile < 0 || move.board_tile >= replay.tiles.size())
+        return RenderArea::tr("move %1 plays on board tile %2, but the board has tiles 0 to %3")
+            .arg(number).arg(move.board_tile).arg(replay.tiles.size() - 1);
+    Tile* anchor_tile = replay.tiles[move.board_tile];
+    if (!replay.Piece_walk_is_on_board(piece, move.tile, move.rotation, anchor_tile))
+        return RenderArea::tr("move %1 puts piece %2 partly off the board")
+            .arg(number).arg(move.piece);
 
-private:
-    void Swap_with_document()
-    {
-        std::swap(area->tiles, tiles);
-        std::swap(area->center_tile, center_tile);
-        std::swap(area->next_tile_id, next_tile_id);
-        std::swap(area->current_board, board);
-        std::swap(area->player_count, player_count);
-        std::swap(area->pieces, pieces);
-        std::swap(area->next_piece_id, next_piece_id);
-        for (int seat = 0; seat < 3; ++seat) {
-            std::swap(area->player_pieces[seat], player_pieces[seat]);
-            std::swap(area->tray_scroll_offset[seat], tray_scroll_offset[seat]);
-        }
-    }
+    if (piece->owner != Owner_code_of_seat(move.seat))
+        return RenderArea::tr("move %1 is made by seat %2 with piece %3, which is a piece of "
+                              "seat %4")
+            .arg(number).arg(move.seat).arg(move.piece).arg(piece->owner - Owner_code_of_seat(0));
+    // A captured piece is back in its tray once its capture is complete.
+    if (piece->placed_on)
+        return RenderArea::tr("move %1 plays piece %2, which is on the board already")
+            .arg(number).arg(move.piece);
+    const Tile* taken =
+        replay.First_taken_tile_under_piece(piece, move.tile, move.rotation, anchor_tile);
+    if (taken && taken->piece)
+        return RenderArea::tr("move %1 puts piece %2 over piece %3")
+            .arg(number).arg(move.piece).arg(taken->piece->id);
+    if (taken)
+        return RenderArea::tr("move %1 puts piece %2 on board tile %3, which is not free")
+            .arg(number).arg(move.piece).arg(taken->id);
 
-    RenderArea* area;
-    BoardPiecesSpec definition;
-    // While the board is aside, these hold the document's own values.
-    BoardPiecesSpec* board;
-    int player_count;
-    QList<Tile*> tiles;
-    Tile* center_tile = nullptr;
-    int next_tile_id = 0;
-    QList<TilingSequence*> pieces;
-    int next_piece_id = 0;
-    QList<TilingSequence*> player_pieces[3];
-    int tray_scroll_offset[3] = {0, 0, 0};
-};
+    // The mouse's own drop test, which also asks a triangle to lie on a board
+    // triangle of its orientation. The move sets all of this again when it is played.
+    replay.dragged_piece = piece;
+    replay.hover_tile = anchor_tile;
+    piece->anchor_index = move.tile;
+    piece->rotation = move.rotation;
+    const bool droppable = replay.Dragged_piece_can_be_played();
+    replay.dragged_piece = nullptr;
+    if (!droppable)
+        return RenderArea::tr("move %1 puts piece %2 where it cannot be dropped")
+            .arg(number).arg(move.piece);
+    return QString();
+}
+
+// Plays the game through on a board widget of its own, never shown, that grows the
+// same board and deals the same pieces as the review will: whether a piece is free
+// to be played, or a tile to be covered, depends on the captures before it (a
+// captured piece goes back to its tray), so only a replay can tell. Nothing of the
+// open document is touched.
+QString Problem_with_replay(const BoardPiecesSpec& definition, int players,
+                            const QList<PlayerMove*>& moves)
+{
+    RenderArea replay(nullptr, RenderArea::Connection_steps::skip);
+    replay.report_warning = [](QWidget*, const QString&, const QString&) {};
+    replay.Delete_board(replay.boards[0]);
+    *replay.boards[0] = definition;
+    replay.current_board = replay.boards[0];
+    replay.player_count = players;
+    if (!replay.Generate_tiling_and_player_pieces(false))
+        return RenderArea::tr("its board cannot be grown");
+
+    const char* list = nullptr;
+    int id = 0;
+    if (definition.Find_id_off_the_board(int(replay.tiles.size()), &list, &id))
+        return RenderArea::tr("its board's %1 list names tile %2, but the board has tiles 0 to %3")
+            .arg(QString::fromLatin1(list)).arg(id).arg(replay.tiles.size() - 1);
+
+    replay.Begin_game_review();
+    for (int i = 0; i < moves.size(); ++i) {
+        // Pieces on their way home from a capture are back in their trays first, as
+        // when the move is played.
+        replay.Complete_capture_animation();
+        const QString problem = Impossible_move(replay, *moves[i], i + 1);
+        if (!problem.isEmpty())
+            return problem;
+        replay.Game_make_next_move(moves[i], false, false);
+    }
+    return QString();
+}
 
 }  // namespace
 
@@ -161,6 +172,9 @@ QString RenderArea::Read_file_players_pieces_moves(QTextStream* stream, int* pla
         return tr("its board block is not followed by the number of players");
 
     for (int number = 1;; ++number) {
+        if (number > max_saved_game_moves)
+            return tr("it holds more than %1 moves, more than any game has")
+                .arg(max_saved_game_moves);
         // A file without its end marker ends with its last complete move.
         in.skipWhiteSpace();
         if (in.atEnd())
@@ -209,7 +223,11 @@ QString RenderArea::Read_saved_game(QFile* file, BoardPiecesSpec* definition, in
     if (marker != QLatin1String("BOARD_BEGIN"))
         return tr("it does not begin with a board block");
     in.seek(0);  // the board reader takes the marker itself
-    if (!Read_file_board(&in, definition))
+    Board_list_fault fault;
+    const Board_block_read read = Read_board_block(&in, definition, &fault);
+    if (fault.kind != Board_list_fault_kind::none)
+        return List_fault_text(fault);
+    if (read != Board_block_read::whole)
         return tr("its board block is cut short");
     if (in.status() != QTextStream::Ok)
         return tr("its board block holds something that is not a number");
@@ -226,7 +244,7 @@ QString RenderArea::Read_saved_game(QFile* file, BoardPiecesSpec* definition, in
     if (*players != 2 && *players != 3)
         return tr("it is a game of %1 players, but a game has 2 or 3").arg(*players);
 
-    return BoardAside(this, *definition, *players).Problem_with_moves(*read_moves);
+    return Problem_with_replay(*definition, *players, *read_moves);
 }
 
 QString RenderArea::Saved_game_text() const

@@ -194,6 +194,10 @@ public:
     void Attach_player_piece_to_board();
     bool Piece_walk_is_on_board(const TilingSequence* piece, int anchor_index, int rotation,
                                 Tile* board_tile) const;
+    // The first board tile the piece would cover, its anchor tile first, that is not
+    // free; null when all are free or the walk leaves the board.
+    const Tile* First_taken_tile_under_piece(const TilingSequence* piece, int anchor_index,
+                                             int rotation, Tile* board_tile) const;
 
     // ---- Painting (frontend/painting.cpp, tile_painting.cpp, tray_painting.cpp,
     //      player_panel_painting.cpp)

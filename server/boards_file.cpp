@@ -14,8 +14,11 @@ QList<Board_summary> Read_boards_text(const QString& text)
     QList<Board_summary> boards;
     for (const Board_block& block : Read_board_blocks(&in)) {
         // A block cut short in its name holds nothing a seek could name; one cut
-        // short after it is read as far as it goes.
-        if (block.read == Board_block_read::cut_short_in_name)
+        // short after it is read as far as it goes. A block stopped at a faulty id
+        // list is one the clients leave out, and so does the server, so that a board
+        // number names the same board on both sides.
+        if (block.read == Board_block_read::cut_short_in_name
+            || block.read == Board_block_read::faulty_list)
             break;
         // The reader puts a blank before every word of the name.
         boards << Board_summary{block.definition.name.trimmed(), block.definition.shape};

@@ -8,6 +8,7 @@
 #include <QStatusBar>
 
 #include "tests/support/game_fixture.h"
+#include "engine/board_file_reader.h"
 #include "frontend/mainwindow.h"
 #include "frontend/renderarea.h"
 #include "tests/engine/boards_directory.h"
@@ -43,6 +44,18 @@ bool Same_definition(const BoardPiecesSpec& a, const BoardPiecesSpec& b)
            && a.neutral_tile_ids == b.neutral_tile_ids;
 }
 
+const char* const list_names[] = {"omitted", "removed", "restored", "neutral"};
+
+// A block whose list `list` (its file order: omitted 0 to neutral 3) is `ids`, the
+// other lists empty.
+QByteArray Block_with_list(const char* name, int list, const QByteArray& ids)
+{
+    QByteArray block = QByteArray("BOARD_BEGIN\n") + name + " END\n6,1000,8,0,0,1\n";
+    for (int i = 0; i < 4; ++i)
+        block += (i == list ? ids : QByteArray("-1")) + '\n';
+    return block;
+}
+
 struct Reports {
     QStringList texts;
     void Watch(RenderArea& area)
@@ -76,6 +89,10 @@ private slots:
     void damaged_files_keep_the_blocks_before_the_damage();
     void damaged_definitions_grow_within_bounds_data();
     void damaged_definitions_grow_within_bounds();
+    void faulty_lists_stop_the_block_data();
+    void faulty_lists_stop_the_block();
+    void faulty_ids_are_left_out_data();
+    void faulty_ids_are_left_out();
     void shipped_boards_cover_every_shape();
     void shipped_boards_grow_and_deal_data();
     void shipped_boards_grow_and_deal();
@@ -136,6 +153,10 @@ void TestBoardFile::lines_read_as_data()
         << QStringLiteral("BOARD_BEGIN\nMinus END\n") + parameters + "4,7,-2,\n-1\n-1\n-1\n"
         << QStringLiteral(" Minus") << QList<int>{4, 7, -2} << QList<int>() << QList<int>()
         << QList<int>() << false;
+    QTest::newRow("the largest tile id a board can have, and one tile in two lists")
+        << QStringLiteral("BOARD_BEGIN\nLargest END\n") + parameters + "5004,0,-1\n0,-1\n-1\n-1\n"
+        << QStringLiteral(" Largest") << QList<int>{5004, 0} << QList<int>{0} << QList<int>()
+        << QList<int>() << true;
 }
 
 void TestBoardFile::lines_read_as()
@@ -316,6 +337,7 @@ void TestBoardFile::damaged_files_keep_the_blocks_before_the_damage_data()
     QTest::addColumn<QByteArray>("contents");
     QTest::addColumn<QStringList>("names");
     QTest::addColumn<bool>("reported");
+    QTest::addColumn<QString>("other_report");  // a report of another damage
 
     const QByteArray good = Block("Quad Good");
     const QStringList kept{QStringLiteral(" Quad Good")};
@@ -325,29 +347,45 @@ void TestBoardFile::damaged_files_keep_the_blocks_before_the_damage_data()
             binary.append(char(byte ^ (round * 37)));
 
     QTest::newRow("whitespace after the last block is no block")
-        << good + "\n\n   \n\t" << kept << false;
-    QTest::newRow("a block cut inside its name") << good + "BOARD_BEGIN\nHalf a na" << kept << true;
+        << good + "\n\n   \n\t" << kept << false << QString();
+    QTest::newRow("a block cut inside its name") << good + "BOARD_BEGIN\nHalf a na" << kept << true << QString();
     QTest::newRow("a block cut inside its parameters")
-        << good + "BOARD_BEGIN\nCut END\n6,1000" << kept << true;
+        << good + "BOARD_BEGIN\nCut END\n6,1000" << kept << true << QString();
     QTest::newRow("a block cut between its lists")
-        << good + "BOARD_BEGIN\nCut END\n6,1000,8,0,0,1\n-1\n-1\n" << kept << true;
+        << good + "BOARD_BEGIN\nCut END\n6,1000,8,0,0,1\n-1\n-1\n" << kept << true << QString();
     QTest::newRow("an unterminated list") << good + "BOARD_BEGIN\nOpen END\n6,1000,8,0,0,1\n1,2,3,4"
-                                          << kept << true;
-    QTest::newRow("a marker alone") << good + "BOARD_BEGIN" << kept << true;
+                                          << kept << true << QString();
+    QTest::newRow("a marker alone") << good + "BOARD_BEGIN" << kept << true << QString();
     QTest::newRow("letters where numbers stand read as 0, and the next block still loads")
         << "BOARD_BEGIN\nLetters END\nsix,many,8,0,0,1\n1,a,b,-1\n-1\n-1\n-1\n" + good
-        << QStringList{QStringLiteral(" Letters"), QStringLiteral(" Quad Good")} << false;
+        << QStringList{QStringLiteral(" Letters"), QStringLiteral(" Quad Good")} << false << QString();
     QTest::newRow("huge numbers")
         << good
                + "BOARD_BEGIN\nHuge END\n6,99999999999999999999,99999999999,1e999,"
                  "-99999999999,99999999999\n99999999999999999999,-1\n-1\n-1\n-1\n"
-        << QStringList{QStringLiteral(" Quad Good"), QStringLiteral(" Huge")} << false;
+        << QStringList{QStringLiteral(" Quad Good"), QStringLiteral(" Huge")} << false << QString();
     QTest::newRow("negative counts")
         << good + "BOARD_BEGIN\nNegative END\n6,-5,-3,-1,-2,-7\n-1\n-1\n-1\n-1\n"
-        << QStringList{QStringLiteral(" Quad Good"), QStringLiteral(" Negative")} << false;
-    QTest::newRow("a binary file") << good + binary << kept << true;
-    QTest::newRow("a binary file alone") << binary << QStringList() << true;
-    QTest::newRow("a word that is no block") << QByteArray("hello") << QStringList() << true;
+        << QStringList{QStringLiteral(" Quad Good"), QStringLiteral(" Negative")} << false << QString();
+    QTest::newRow("a binary file") << good + binary << kept << true << QString();
+    QTest::newRow("a binary file alone") << binary << QStringList() << true << QString();
+    QTest::newRow("a word that is no block") << QByteArray("hello") << QStringList() << true << QString();
+
+    // A list longer than any board has tiles stops the reading; the faulty block
+    // starts on line 8.
+    const QByteArray tile_0_many_times = QByteArray("0,").repeated(100000);
+    const QByteArray far_tile_many_times = QByteArray("5005,").repeated(100000);
+    const QByteArray after = Block("Quad After");
+    QTest::newRow("a restored list repeating tile 0")
+        << good + Block_with_list("Hex Twice", 2, tile_0_many_times + "-1") + after << kept << false
+        << QStringLiteral("^Board \" Hex Twice\" of the boards file lists more than 5005 ids in "
+                          "its restored list \\(line 13\\); reading stops there, and the 1 "
+                          "complete blocks before it are kept\\.$");
+    QTest::newRow("a removed list naming a tile no board has, many times")
+        << good + Block_with_list("Hex Long", 1, far_tile_many_times + "-1") + after << kept << false
+        << QStringLiteral("^Board \" Hex Long\" of the boards file lists more than 5005 ids in "
+                          "its removed list \\(line 12\\); reading stops there, and the 1 "
+                          "complete blocks before it are kept\\.$");
 }
 
 void TestBoardFile::damaged_files_keep_the_blocks_before_the_damage()
@@ -355,7 +393,10 @@ void TestBoardFile::damaged_files_keep_the_blocks_before_the_damage()
     QFETCH(QByteArray, contents);
     QFETCH(QStringList, names);
     QFETCH(bool, reported);
+    QFETCH(QString, other_report);
 
+    if (!other_report.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(other_report));
     const QRegularExpression cut_block(QStringLiteral("^The boards file ends inside a board block"));
     if (reported)
         QTest::ignoreMessage(QtWarningMsg, cut_block);
@@ -411,6 +452,120 @@ void TestBoardFile::damaged_definitions_grow_within_bounds()
             QVERIFY(area.player_pieces[seat].size()
                     <= 4 * RenderArea::max_large_piece_copies + area.tiles.size());
     }
+}
+
+void TestBoardFile::faulty_lists_stop_the_block_data()
+{
+    QTest::addColumn<QByteArray>("block");
+    QTest::addColumn<int>("list");
+    QTest::addColumn<QList<int>>("kept");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("id");
+
+    using Kind = Board_list_fault_kind;
+    const QByteArray tile_0_many_times = QByteArray("0,").repeated(100000);
+    const QByteArray far_tile_many_times = QByteArray("5005,").repeated(100000);
+    QByteArray every_tile;
+    QList<int> every_id;
+    for (int id = 0; id < max_board_tile_ids; ++id) {
+        every_tile += QByteArray::number(id) + ',';
+        every_id << id;
+    }
+    for (int list = 0; list < 4; ++list) {
+        const char* name = list_names[list];
+        QTest::addRow("%s list repeating tile 0", name)
+            << Block_with_list("Twice", list, tile_0_many_times + "-1") << list << QList<int>{0}
+            << int(Kind::too_long) << 0;
+        QTest::addRow("%s list repeating a tile among others", name)
+            << Block_with_list("Twice", list, "4,9,12,9,3,-1") << list << QList<int>{4, 9, 12, 3}
+            << int(Kind::repeated) << 9;
+        QTest::addRow("%s list naming tiles no board has", name)
+            << Block_with_list("Far", list, "3,5005,4,70000,-1") << list << QList<int>{3, 4}
+            << int(Kind::off_every_board) << 5005;
+        QTest::addRow("%s list naming the largest int", name)
+            << Block_with_list("Far", list, "2147483647,-1") << list << QList<int>()
+            << int(Kind::off_every_board) << INT_MAX;
+        QTest::addRow("%s list repeating a tile after one no board has", name)
+            << Block_with_list("Both", list, "6000,2,2,-1") << list << QList<int>{2}
+            << int(Kind::off_every_board) << 6000;
+        QTest::addRow("%s list of a tile no board has, many times", name)
+            << Block_with_list("Long", list, far_tile_many_times + "-1") << list << QList<int>()
+            << int(Kind::too_long) << 5005;
+        QTest::addRow("%s list naming every tile a board can have, then one more", name)
+            << Block_with_list("Long", list, every_tile + "0,-1") << list << every_id
+            << int(Kind::too_long) << 0;
+        QTest::addRow("%s list naming every tile a board can have", name)
+            << Block_with_list("Every", list, every_tile + "-1") << list << every_id
+            << int(Kind::none) << 0;
+    }
+}
+
+void TestBoardFile::faulty_lists_stop_the_block()
+{
+    QFETCH(QByteArray, block);
+    QFETCH(int, list);
+    QFETCH(QList<int>, kept);
+    QFETCH(int, kind);
+    QFETCH(int, id);
+
+    // Lines before the block, so that the line counts from the start of the text.
+    QString text = QStringLiteral("\n\n") + QString::fromLatin1(block + default_block);
+    QTextStream in(&text, QIODevice::ReadOnly);
+    BoardPiecesSpec read;
+    Board_list_fault fault;
+    const bool stops = kind == int(Board_list_fault_kind::too_long);
+    QCOMPARE(Read_board_block(&in, &read, &fault),
+             stops ? Board_block_read::faulty_list : Board_block_read::whole);
+    const QList<int>* lists[] = {&read.omitted_tile_ids, &read.removed_tile_ids,
+                                 &read.restored_tile_ids, &read.neutral_tile_ids};
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(*lists[i], i == list ? kept : QList<int>());
+    QCOMPARE(int(fault.kind), kind);
+    if (kind != int(Board_list_fault_kind::none)) {
+        QCOMPARE(fault.list, QString::fromLatin1(list_names[list]));
+        QCOMPARE(fault.id, id);
+        QCOMPARE(fault.line, 2 + 4 + list);
+    }
+    // A block read whole leaves the stream at the next one.
+    if (!stops) {
+        BoardPiecesSpec next;
+        QCOMPARE(Read_board_block(&in, &next), Board_block_read::whole);
+        QCOMPARE(next.name, QStringLiteral(" default"));
+    }
+}
+
+void TestBoardFile::faulty_ids_are_left_out_data()
+{
+    QTest::addColumn<QByteArray>("list");
+    QTest::addColumn<QList<int>>("kept");
+    QTest::addColumn<QString>("report");
+
+    QTest::newRow("a tile no board has")
+        << QByteArray("1,2,70000,-1") << QList<int>{1, 2}
+        << QStringLiteral("^Board \" Hex Faulty\" of the boards file lists tile 70000 in its "
+                          "neutral list, which no board has \\(line 14\\); such ids are left "
+                          "out\\.$");
+    QTest::newRow("a tile listed twice")
+        << QByteArray("1,2,\n3,2,-1") << QList<int>{1, 2, 3}
+        << QStringLiteral("^Board \" Hex Faulty\" of the boards file lists tile 2 twice in its "
+                          "neutral list \\(line 15\\); repeated ids are counted once\\.$");
+}
+
+void TestBoardFile::faulty_ids_are_left_out()
+{
+    QFETCH(QByteArray, list);
+    QFETCH(QList<int>, kept);
+    QFETCH(QString, report);
+
+    const QByteArray contents =
+        Block("Quad Good") + Block_with_list("Hex Faulty", 3, list) + Block("Quad After");
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(report));
+    BoardsDirectory directory(&contents);
+    RenderArea area;
+    QCOMPARE(area.boards.size(), 4);
+    QCOMPARE(area.boards[2]->name, QStringLiteral(" Hex Faulty"));
+    QCOMPARE(area.boards[2]->neutral_tile_ids, kept);
+    QCOMPARE(area.boards[3]->name, QStringLiteral(" Quad After"));
 }
 
 void TestBoardFile::shipped_boards_cover_every_shape()

@@ -11,7 +11,8 @@
 namespace {
 
 // Grows a large board of the shape, then sizes the removed list so that the share
-// of each of two players is exactly `share`: dealing counts the list sizes only.
+// of each of two players is exactly `share`: dealing counts the distinct board tiles
+// the lists name, not the tiles' states.
 void Grow_with_share(RenderArea& area, int shape, int share)
 {
     area.widget_rect = QRect(0, 0, 1000, 700);
@@ -33,6 +34,17 @@ QStringList Names(const QList<TilingSequence*>& pieces)
     for (const TilingSequence* piece : pieces)
         names << piece->name;
     return names;
+}
+
+QList<int>* Tile_id_list(BoardPiecesSpec* board, const QString& list)
+{
+    if (list == QLatin1String("omitted"))
+        return &board->omitted_tile_ids;
+    if (list == QLatin1String("removed"))
+        return &board->removed_tile_ids;
+    if (list == QLatin1String("restored"))
+        return &board->restored_tile_ids;
+    return &board->neutral_tile_ids;
 }
 
 TilingSequence* Deal_one(RenderArea& area, int walk)
@@ -58,6 +70,8 @@ private slots:
     void deleting_the_sets_empties_them();
     void board_too_small_for_the_walks_deals_nothing_data();
     void board_too_small_for_the_walks_deals_nothing();
+    void lists_count_distinct_tiles_of_the_board_data();
+    void lists_count_distinct_tiles_of_the_board();
 };
 
 void TestPieceSets::two_players_share_108_on_hexagons()
@@ -290,3 +304,60 @@ void TestPieceSets::board_too_small_for_the_walks_deals_nothing()
 
 QUORBEL_TEST_MAIN(TestPieceSets)
 #include "tst_piece_sets.moc"
+
+void TestPieceSets::lists_count_distinct_tiles_of_the_board_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QList<int>>("ids");
+    QTest::addColumn<QList<int>>("distinct_tiles");  // the same tiles, each named once
+    QTest::addColumn<QString>("report");
+
+    const QList<int> tile_0_many_times(20000, 0);
+    const QList<int> tile_5_many_times(20000, 5);
+    QList<int> ids_past_the_board;
+    for (int id = 217; id < 20217; ++id)
+        ids_past_the_board << id;
+    const QString off_the_board = QStringLiteral(
+        "^Board \"default\" lists tile %1 in its %2 list, but it has tiles 0 to 216; no such "
+        "id counts towards the pieces dealt\\.$");
+
+    for (const char* list : {"omitted", "removed", "restored", "neutral"}) {
+        QTest::addRow("%s list repeating tile 0", list)
+            << list << tile_0_many_times << QList<int>{0} << QString();
+        QTest::addRow("%s list repeating tile 5 among others", list)
+            << list << QList<int>{7, 5} + tile_5_many_times + QList<int>{9} << QList<int>{7, 5, 9}
+            << QString();
+        QTest::addRow("%s list naming tiles past the board", list)
+            << list << QList<int>{3} + ids_past_the_board << QList<int>{3}
+            << off_the_board.arg(217).arg(list);
+        QTest::addRow("%s list naming a negative tile", list)
+            << list << QList<int>{4, -2} << QList<int>{4} << off_the_board.arg(-2).arg(list);
+    }
+}
+
+void TestPieceSets::lists_count_distinct_tiles_of_the_board()
+{
+    QFETCH(QString, list);
+    QFETCH(QList<int>, ids);
+    QFETCH(QList<int>, distinct_tiles);
+    QFETCH(QString, report);
+
+    BoardsDirectory directory(BoardsDirectory::No_boards());
+    RenderArea area;
+    area.widget_rect = QRect(0, 0, 1000, 700);
+    area.player_count = 2;
+    QVERIFY(area.Generate_tiling_and_player_pieces(false));  // the default board: 217 tiles
+    QList<int>* tile_ids = Tile_id_list(area.current_board, list);
+    tile_ids->clear();
+
+    *tile_ids = distinct_tiles;
+    area.Create_players_pieces(1);
+    const qsizetype dealt = area.player_pieces[0].size();
+
+    *tile_ids = ids;
+    if (!report.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(report));
+    area.Create_players_pieces(1);
+    QCOMPARE(area.player_pieces[0].size(), dealt);
+    QCOMPARE(area.player_pieces[1].size(), dealt);
+}

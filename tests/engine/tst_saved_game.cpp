@@ -5,6 +5,7 @@
 #include "tests/test_main.h"
 
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 
 using namespace game_fixture;
@@ -63,6 +64,16 @@ QByteArray Move_off_the_board()
     return QByteArray();
 }
 
+// The example board with the ids of one of its lists (in file order, omitted 0 to
+// neutral 3) written as `ids`.
+QByteArray Board_with_list(int list, const QByteArray& ids)
+{
+    QByteArray board = "BOARD_BEGIN\n default END\n6,1000,8,0,0,1\n";
+    for (int i = 0; i < 4; ++i)
+        board += (i == list ? ids : QByteArray("-1")) + '\n';
+    return board;
+}
+
 // What the widget reports to a window around it, in order, one text per signal.
 struct Reports_to_window {
     QStringList events;
@@ -95,6 +106,7 @@ private slots:
     void tolerated_files_data();
     void tolerated_files();
     void aborted_game_has_no_move_lines();
+    void a_captured_piece_played_again_opens();
     void damaged_files_are_refused_data();
     void damaged_files_are_refused();
     void a_file_that_cannot_be_opened_is_reported();
@@ -211,6 +223,34 @@ void TestSavedGame::aborted_game_has_no_move_lines()
     QVERIFY(review.moves.isEmpty());
 }
 
+void TestSavedGame::a_captured_piece_played_again_opens()
+{
+    // The seeded game on a hexagon board of four rings plays a piece, sees it
+    // captured, and plays it again.
+    RenderArea area;
+    QVERIFY(Start_game(area, 2, SHAPE_HEX, 1000, 4));
+    QVERIFY(Play_random_game(area, 15));
+    QSet<int> played;
+    bool played_again = false;
+    for (const PlayerMove* move : std::as_const(area.moves)) {
+        if (move->Kind() != MOVE_PIECE)
+            continue;
+        played_again = played_again || played.contains(move->piece);
+        played.insert(move->piece);
+    }
+    QVERIFY(played_again);
+    const QString name = dir.filePath(QStringLiteral("played_again.txt"));
+    QVERIFY(area.Save_game(name));
+
+    RenderArea review;
+    QStringList reports;
+    Catch_reports(review, &reports);
+    review.Load_game(name);
+    QCOMPARE(reports, QStringList());
+    QCOMPARE(review.game_state, int(GAME_REVIEWING));
+    QCOMPARE(review.moves.size(), area.moves.size());
+}
+
 void TestSavedGame::damaged_files_are_refused_data()
 {
     QTest::addColumn<QByteArray>("contents");
@@ -262,6 +302,54 @@ void TestSavedGame::damaged_files_are_refused_data()
                                         << "move 1 holds something that is not a number";
     QTest::newRow("a move that does not begin with a number") << board + "2\n" + tail.chopped(2) + "pass\n-1"
                                                               << "move 2 does not begin with a seat number";
+
+    // Tile id lists that would deal pieces for tiles the board does not have.
+    const QByteArray tile_0_many_times = QByteArray("0,").repeated(100000);
+    const char* const list_names[] = {"omitted", "removed", "restored", "neutral"};
+    for (int list = 0; list < 4; ++list) {
+        const char* name = list_names[list];
+        QTest::addRow("a %s list repeating tile 0", name)
+            << Board_with_list(list, tile_0_many_times + "-1") + "2\n-1"
+            << QStringLiteral("its board's %1 list holds more than 5005 ids (line %2)").arg(name).arg(4 + list);
+        QTest::addRow("a %s list repeating a tile among others", name)
+            << Board_with_list(list, "30,31,30,-1") + "2\n" + tail
+            << QStringLiteral("its board's %1 list names tile 30 twice (line %2)").arg(name).arg(4 + list);
+        QTest::addRow("a %s list naming a tile no board has", name)
+            << Board_with_list(list, "30,5005,-1") + "2\n-1"
+            << QStringLiteral("its board's %1 list names tile 5005, which no board has (line %2)")
+                   .arg(name).arg(4 + list);
+        QTest::addRow("a %s list naming a tile past this board", name)
+            << Board_with_list(list, "30,217,-1") + "2\n-1"
+            << QStringLiteral("its board's %1 list names tile 217, but the board has tiles 0 to 216")
+                   .arg(name);
+        QTest::addRow("a %s list naming a negative tile", name)
+            << Board_with_list(list, "30,-2,") + "2\n-1"
+            << QStringLiteral("its board's %1 list names tile -2, but the board has tiles 0 to 216")
+                   .arg(name);
+    }
+
+    const QByteArray far_tile_many_times = QByteArray("5005,").repeated(10000);
+    QTest::newRow("a neutral list of a tile no board has, many times")
+        << Board_with_list(3, far_tile_many_times + "-1") + "2\n-1"
+        << "its board's neutral list holds more than 5005 ids (line 7)";
+    const QByteArray passes = QByteArray("0,-1,-1,-1,-1,1,0,0,\n").repeated(50001);
+    QTest::newRow("more moves than any game has")
+        << board + "2\n" + passes + "-1" << "it holds more than 50000 moves, more than any game has";
+
+    // Games that could not have been played: seat 0 deals pieces 0 to 37, seat 1 the
+    // same pieces as 38 to 75, so piece 52 is seat 1's copy of seat 0's piece 14.
+    QTest::newRow("a piece over another")
+        << board + "2\n0,14,0,2,37,0,0,0,\n1,52,0,2,37,0,0,0,\n-1"
+        << "move 2 puts piece 52 over piece 14";
+    QTest::newRow("one piece on the board twice")
+        << board + "2\n0,14,0,2,37,0,0,0,\n1,-1,-1,-1,-1,1,0,0,\n0,14,0,0,0,0,0,0,\n-1"
+        << "move 3 plays piece 14, which is on the board already";
+    QTest::newRow("a seat playing the other seat's piece")
+        << board + "2\n0,52,0,2,37,0,0,0,\n-1"
+        << "move 1 is made by seat 0 with piece 52, which is a piece of seat 1";
+    QTest::newRow("a piece placed after the end of the game")
+        << QByteArray(example_game).chopped(2) + "1,52,0,0,0,0,0,0,\n-1"
+        << "move 4 comes after the end of the game";
 }
 
 void TestSavedGame::damaged_files_are_refused()

@@ -34,6 +34,16 @@ private slots:
         QTest::newRow("a shape that is no number reads as 0")
             << QStringLiteral("BOARD_BEGIN\nOdd END\nx,1000,5,0,0,1\n-1\n-1\n-1\n-1\n")
             << QStringList{"Odd"} << QList<int>{0};
+        QTest::newRow("a block whose list repeats an id stands, and so do those after it")
+            << "BOARD_BEGIN\nTwice END\n6,1000,8,0,0,1\n-1\n-1\n0,0,-1\n-1\n" + QString::fromLatin1(two_boards)
+            << QStringList{"Twice", "Hex Tiny", "Quad With Walls"} << QList<int>{6, 6, 4};
+        QTest::newRow("a block whose list is longer than any board has tiles ends the file")
+            << QString::fromLatin1(two_boards) + "BOARD_BEGIN\nLong END\n6,1000,8,0,0,1\n-1\n-1\n"
+                   + QStringLiteral("0,").repeated(6000) + "-1\n-1\n" + QString::fromLatin1(two_boards)
+            << QStringList{"Hex Tiny", "Quad With Walls"} << QList<int>{6, 4};
+        QTest::newRow("a block whose list names a tile no board has stands, and so do those after it")
+            << "BOARD_BEGIN\nFar END\n6,1000,8,0,0,1\n-1\n-1\n-1\n5005,-1\n" + QString::fromLatin1(two_boards)
+            << QStringList{"Far", "Hex Tiny", "Quad With Walls"} << QList<int>{6, 6, 4};
         QTest::newRow("an empty file holds no board") << QString() << QStringList() << QList<int>();
     }
 
