@@ -89,10 +89,9 @@ public:
 
     // ---- Tiling growth (engine/tiling_growth.cpp) -------------------------------
     // Largest tile limit a definition may ask for; a larger one is refused before
-    // anything is grown. The loop search after a move grows faster than the square of
-    // the board: at this bound the worst moves built for the benchmark take 0.14-0.28 s
-    // in the GUI thread on eight cores and 0.31-0.52 s on two, at twice the bound most
-    // of a second, at four times the bound several seconds.
+    // anything is grown. The loop search after a move, in the GUI thread, grows
+    // faster than the square of the board: what it costs at this bound and beyond,
+    // as bench/bench_capture_territory measures it, is in the README.
     static constexpr int max_growth_tiles = 5000;
     bool Generate_tiling_and_player_pieces(bool animated);
     void Generate_tiling_outwards(bool in_thread);
