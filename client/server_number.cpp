@@ -7,8 +7,9 @@
 
 namespace {
 
-// Blanks as QString::trimmed() strips them: what the client has always allowed
-// around the numbers of the server's messages.
+// Blanks as QString::trimmed() strips them, any of which may pad a number of the
+// server's messages: the client is lenient with its server, so that padding never
+// turns a number into 0 or refuses its message.
 constexpr protocol::Blanks blanks = protocol::Blanks::Unicode;
 
 }  // namespace

@@ -1,8 +1,10 @@
 // The board as the loop rules read it, by tile id: each tile's neighbours, shape,
 // state and covering piece. Two forms answer the same questions: `Loop_board` copies
 // them into one flat array once per search, so that the test floods of thousands of
-// candidates stay in the cache, and `Tile_links` reads the tiles themselves, for
-// the one capture flood that changes them.
+// candidates stay in the cache, and the move's capture floods read the same copy,
+// whose links no capture changes; `Tile_links` reads the tiles themselves, for the
+// side choice and flood of a loop from the board as it stands, outside a search
+// (Determine_interior_of_path_loop, Fill_interior_of_path_loop).
 //
 // Assumption: every neighbour link of a board tile points to a board tile, whose
 // id is its index in the tile list; growth makes them so and nothing changes them.
@@ -91,7 +93,7 @@ private:
     size_t unmirrored_steps = 0;
 };
 
-// The same questions answered from the tiles, which the capture changes as it goes.
+// The same questions answered from the tiles themselves, as they stand at the call.
 struct Tile_links {
     const QList<Tile*>& tiles;
 

@@ -73,6 +73,20 @@ quint64 Weight(const Tile* tile)
     return quint64(tile->id) + 1;
 }
 
+// The node of the root alone, a walk of one tile: depth 0, its own jump, no slots and
+// no steps.
+Node Root_node(Tile* root)
+{
+    Node node{};
+    node.tile = root;
+    node.tile_id = root->id;
+    node.parent = -1;
+    node.mover_tiles = Mover_tile(root);
+    node.down = Weight(root);
+    node.up = Weight(root);
+    return node;
+}
+
 // Candidates are tested in batches: while one is recorded here, the helpers test the
 // next, and only two batches' keys are held at a time.
 constexpr size_t batch = 2048;
@@ -142,8 +156,7 @@ bool Loop_search::Grow_paths(Tile* root)
     power.assign({1, hash_base});
     inverse_power.assign({1, hash_inverse});
 
-    nodes.push_back(
-        {root, root->id, -1, 0, 0, Mover_tile(root), 0, 0, 0, Weight(root), Weight(root), 0, 0});
+    nodes.push_back(Root_node(root));
     walk.push_back({-1, root->id, 0, 0});
     live_node[size_t(root->id)] = 0;
     queue.push_back(0);
@@ -186,15 +199,23 @@ bool Loop_search::Grow_paths(Tile* root)
                 const int jump_of_jump = nodes[size_t(jump)].jump;
                 const bool skew = parent.depth - nodes[size_t(jump)].depth
                                   == nodes[size_t(jump)].depth - nodes[size_t(jump_of_jump)].depth;
-                nodes.push_back({next, next->id, at, depth, 0, parent.mover_tiles + Mover_tile(next),
-                                 skew ? jump_of_jump : at, last->Get_index_of_neighbor(next),
-                                 next->Get_index_of_neighbor(last),
-                                 parent.down * hash_base + Weight(next),
-                                 parent.up + Weight(next) * power[size_t(depth)],
-                                 parent.forward + Step_weight(last->id, next->id),
-                                 parent.backward + Step_weight(next->id, last->id)});
-                walk.push_back({at, next->id, qint8(nodes.back().slot_down),
-                                qint8(nodes.back().slot_up)});
+                Node child;
+                child.tile = next;
+                child.tile_id = next->id;
+                child.parent = at;
+                child.depth = depth;
+                child.live_children = 0;
+                child.mover_tiles = parent.mover_tiles + Mover_tile(next);
+                child.jump = skew ? jump_of_jump : at;
+                child.slot_down = last->Get_index_of_neighbor(next);
+                child.slot_up = next->Get_index_of_neighbor(last);
+                child.down = parent.down * hash_base + Weight(next);
+                child.up = parent.up + Weight(next) * power[size_t(depth)];
+                child.forward = parent.forward + Step_weight(last->id, next->id);
+                child.backward = parent.backward + Step_weight(next->id, last->id);
+                // `parent` lies in `nodes`: it is read in full before the vector grows.
+                nodes.push_back(child);
+                walk.push_back({at, next->id, qint8(child.slot_down), qint8(child.slot_up)});
                 ++nodes[size_t(at)].live_children;
                 live_node[size_t(next->id)] = int(nodes.size() - 1);
                 queue.push_back(int(nodes.size() - 1));
@@ -206,9 +227,8 @@ bool Loop_search::Grow_paths(Tile* root)
             // most candidates fail it here.
             const Node& start = nodes[size_t(holder)];
             const Node& end = nodes[size_t(at)];
-            if (!debug_mode
-                && Too_few_mover_tiles(next->sides, start.mover_tiles + end.mover_tiles
-                                                        - Mover_tile(root)))
+            if (Dropped_before_walks(next->sides,
+                                     start.mover_tiles + end.mover_tiles - Mover_tile(root)))
                 continue;
 
             // The rest of the candidate is worked out after the search, which only
@@ -284,13 +304,11 @@ void Loop_search::Keep_distinct_candidates()
     area.loop_board.Copy(tiles);
     const bool mostly_mirrored = area.loop_board.Mostly_mirrored();
 
-    const std::vector<Node>& nodes = store.nodes;
     std::vector<Candidate>& candidates = store.candidates;
     candidates.clear();
     std::vector<bool>& too_few_mover_tiles = store.too_few_mover_tiles;
     too_few_mover_tiles.clear();
-    Hash_index& candidates_met = store.candidates_met;
-    candidates_met.Clear();
+    store.candidates_met.Clear();
     // A candidate whose cycle an earlier one has, from another start or the other way
     // round, and whose side choice cannot differ, floods the same tiles: it fails
     // the same test, or its key holds a loop of its length already, so it is
@@ -299,52 +317,36 @@ void Loop_search::Keep_distinct_candidates()
     repeats.clear();
     Hash_index& cycles = store.cycles;
     cycles.Clear();
-    std::vector<int> current_ids;
-    std::vector<int> other_ids;
+    if (debug_mode) {
+        Keep_candidates_to_report();
+        return;
+    }
 
-    // In debug mode, which reports every candidate, the distinct ones in the order
-    // met. Otherwise all of them: one met before is a repeat of its cycle, which its
-    // test confirms on the helper threads, and skipped there.
+    // All those that may pass rule 1: one met before is a repeat of its cycle, which
+    // its test confirms on the helper threads, and skipped there.
     for (const Met& current : store.met) {
-        if (current.too_few_mover_tiles && !debug_mode)
+        if (current.too_few_mover_tiles)
             continue;
         const int index = int(candidates.size());
-        if (debug_mode) {
-            const auto same = [&](int other) {
-                const Candidate& earlier = candidates[size_t(other)];
-                if (Candidate_length(earlier) != Candidate_length(current.candidate)
-                    || nodes[size_t(earlier.end)].tile != nodes[size_t(current.candidate.end)].tile)
-                    return false;
-                Candidate_ids(earlier, &other_ids);
-                Candidate_ids(current.candidate, &current_ids);
-                return other_ids == current_ids;
-            };
-            if (candidates_met.Find(current.hash, same) >= 0)
-                continue;
-            candidates_met.Add(current.hash, index);
-        }
         candidates.push_back(current.candidate);
-        too_few_mover_tiles.push_back(current.too_few_mover_tiles);
+        too_few_mover_tiles.push_back(false);
 
         // The same cycle met before, from this start or another, or walked the other
-        // way, is a repeat if the tests confirm it.
-        int leader = -1;
+        // way, is a repeat if the tests confirm it. Indexed by the smaller name, which
+        // a cycle has in either direction.
+        const quint64 name = std::min(current.cycle, current.reversed);
+        // Walked back, a loop sees what it saw only where every step does: worth
+        // looking at only where nearly every step of the board does.
+        const int leader = cycles.Find(name, [&](int other) {
+            const quint64 cycle = repeats[size_t(other)].cycle;
+            return cycle == current.cycle || (mostly_mirrored && cycle == current.reversed);
+        });
         quint8 kind = Rotated;
-        if (!debug_mode) {
-            // Indexed by the smaller name, which a cycle has in either direction.
-            const quint64 name = std::min(current.cycle, current.reversed);
-            // Walked back, a loop sees what it saw only where every step does: worth
-            // looking at only where nearly every step of the board does.
-            leader = cycles.Find(name, [&](int other) {
-                const quint64 cycle = repeats[size_t(other)].cycle;
-                return cycle == current.cycle || (mostly_mirrored && cycle == current.reversed);
-            });
-            if (leader < 0) {
-                cycles.Add(name, index);
-            } else if (repeats[size_t(leader)].cycle != current.cycle) {
-                kind = Reversed;
-                repeats[size_t(leader)].check_reversed = 1;
-            }
+        if (leader < 0) {
+            cycles.Add(name, index);
+        } else if (repeats[size_t(leader)].cycle != current.cycle) {
+            kind = Reversed;
+            repeats[size_t(leader)].check_reversed = 1;
         }
         repeats.push_back({current.cycle, leader, kind, 0, 0, 0});
     }
@@ -432,6 +434,10 @@ void Loop_search::Test_candidate(size_t index, Loop_test* test, std::vector<int>
 
 void Loop_search::Record_batch(size_t batch_number)
 {
+    if (debug_mode) {
+        Record_batch_to_report(batch_number);
+        return;
+    }
     const size_t first = batch_number * batch;
     std::vector<Loop_test>& tests = store.tests[batch_number % 2];
     std::vector<std::vector<int>>& interior_ids = store.interior_ids[batch_number % 2];
@@ -451,32 +457,90 @@ void Loop_search::Record_batch(size_t batch_number)
         }
         Loop_test& test = tests[k];
         const std::vector<int>& ids = interior_ids[k];
-        const bool rejected = test.recapture || test.no_unowned || test.too_many_pieces;
-        if (!debug_mode) {
-            if (rejected)
-                continue;
-            // Rule 6 rejects a candidate no shorter than the loop recorded under
-            // its key, whatever the rules before it say.
-            if (Candidate_length(candidate) >= Shortest(ids, test.key_hash).length)
-                continue;
-        }
-        if (!rejected) {
+        if (test.recapture || test.no_unowned || test.too_many_pieces)
+            continue;
+        // Rule 6 rejects a candidate no shorter than the loop recorded under its key,
+        // whatever the rules before it say.
+        if (Candidate_length(candidate) >= Shortest(ids, test.key_hash).length)
+            continue;
+        test.key = Interior_key(ids);
+        test.ids = ids;
+        delete Offer_to_rules(candidate, std::move(test), ids);
+    }
+    // The keys go now, not when the buffer is next filled on another thread.
+    for (Loop_test& test : tests)
+        test = Loop_test{};
+}
+
+QList<Tile*>* Loop_search::Offer_to_rules(const Candidate& candidate, Loop_test&& test,
+                                          const std::vector<int>& ids)
+{
+    auto* loop = new QList<Tile*>;
+    Candidate_tiles(candidate, loop);
+    const size_t key_hash = test.key_hash;
+    if (!area.Record_tested_loop(loop, std::move(test)))
+        return loop;
+    Shortest(ids, key_hash).length = loop->size();
+    return nullptr;
+}
+
+// ---- Debug mode ----------------------------------------------------------------
+// The rules report every rejection there, so every candidate reaches them: none is
+// dropped before its walks or for what its test found, and none is taken for a
+// repeat of another's cycle. Only the very same tiles met again are left out.
+
+bool Loop_search::Dropped_before_walks(int shape, int mover_tiles_at_most) const
+{
+    return !debug_mode && Too_few_mover_tiles(shape, mover_tiles_at_most);
+}
+
+void Loop_search::Keep_candidates_to_report()
+{
+    const std::vector<Node>& nodes = store.nodes;
+    std::vector<Candidate>& candidates = store.candidates;
+    Hash_index& candidates_met = store.candidates_met;
+    std::vector<int> current_ids;
+    std::vector<int> other_ids;
+    // The distinct ones in the order met.
+    for (const Met& current : store.met) {
+        const int index = int(candidates.size());
+        const auto same = [&](int other) {
+            const Candidate& earlier = candidates[size_t(other)];
+            if (Candidate_length(earlier) != Candidate_length(current.candidate)
+                || nodes[size_t(earlier.end)].tile != nodes[size_t(current.candidate.end)].tile)
+                return false;
+            Candidate_ids(earlier, &other_ids);
+            Candidate_ids(current.candidate, &current_ids);
+            return other_ids == current_ids;
+        };
+        if (candidates_met.Find(current.hash, same) >= 0)
+            continue;
+        candidates_met.Add(current.hash, index);
+        candidates.push_back(current.candidate);
+        store.too_few_mover_tiles.push_back(current.too_few_mover_tiles);
+        store.repeats.push_back({current.cycle, -1, Rotated, 0, 0, 0});
+    }
+}
+
+void Loop_search::Record_batch_to_report(size_t batch_number)
+{
+    const size_t first = batch_number * batch;
+    std::vector<Loop_test>& tests = store.tests[batch_number % 2];
+    std::vector<std::vector<int>>& interior_ids = store.interior_ids[batch_number % 2];
+    for (size_t k = 0; k < tests.size(); ++k) {
+        Loop_test& test = tests[k];
+        const std::vector<int>& ids = interior_ids[k];
+        if (!test.recapture && !test.no_unowned && !test.too_many_pieces) {
             test.key = Interior_key(ids);
             test.ids = ids;
         }
-        auto* loop = new QList<Tile*>;
-        Candidate_tiles(candidate, loop);
-        const size_t key_hash = test.key_hash;
-        if (area.Record_tested_loop(loop, std::move(test))) {
-            Shortest(ids, key_hash).length = loop->size();
-        } else {
-            if (debug_mode)
-                area.Append_console_message(QStringLiteral("game_info_message"),
-                                            RenderArea::Loop_tile_ids(loop));
-            delete loop;
+        const Candidate& candidate = store.candidates[first + k];
+        if (QList<Tile*>* rejected = Offer_to_rules(candidate, std::move(test), ids)) {
+            area.Append_console_message(QStringLiteral("game_info_message"),
+                                        RenderArea::Loop_tile_ids(rejected));
+            delete rejected;
         }
     }
-    // The keys go now, not when the buffer is next filled on another thread.
     for (Loop_test& test : tests)
         test = Loop_test{};
 }

@@ -70,9 +70,24 @@ private:
     void Start_testing(size_t batch_number);
     // The rules that depend on order, for one tested batch.
     void Record_batch(size_t batch_number);
+    // Hands a candidate and its test to the capture rules, which keep the loop they
+    // record; the loop they reject is returned, for the caller to free.
+    QList<Tile*>* Offer_to_rules(const Candidate& candidate, Loop_test&& test,
+                                 const std::vector<int>& ids);
     // The record of the loop kept under the key of these ids, created empty when
     // there is none.
     loop_search::Recorded& Shortest(const std::vector<int>& ids, size_t ids_hash);
+
+    // Debug mode, where the rules report every rejection: these are its ways through
+    // the phases above, which branch to them, so that the game's way reads without.
+    // Whether a meeting is dropped by the bound on rule 1 before its walks (never in
+    // debug mode).
+    inline bool Dropped_before_walks(int shape, int mover_tiles_at_most) const;
+    // Every distinct candidate, rule 1 or not, none taken for a repeat.
+    void Keep_candidates_to_report();
+    // Every candidate of the batch to the rules, and the tiles of each they reject
+    // to the console.
+    void Record_batch_to_report(size_t batch_number);
 
     RenderArea& area;
     Loop_search_store& store;

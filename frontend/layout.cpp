@@ -11,13 +11,6 @@
 
 #include <algorithm>
 
-namespace {
-
-// The tray tile radius before any fit.
-constexpr float unfitted_piece_tile_radius = 9.0f;
-
-}  // namespace
-
 void RenderArea::resizeEvent(QResizeEvent* event)
 {
     widget_rect = QRect(QPoint(0, 0), QPoint(event->size().width(), event->size().height()));

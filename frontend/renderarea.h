@@ -90,10 +90,9 @@ public:
 
     // ---- Tiling growth (engine/tiling_growth.cpp) -------------------------------
     // Largest tile limit a definition may ask for; a larger one is refused before
-    // anything is grown. The loop search after a move grows faster than the square of
-    // the board: at this bound the worst moves built for the benchmark take 0.14-0.28 s
-    // in the GUI thread on eight cores and 0.31-0.52 s on two, at twice the bound most
-    // of a second, at four times the bound several seconds.
+    // anything is grown. The loop search after a move, in the GUI thread, grows
+    // faster than the square of the board: what it costs at this bound and beyond,
+    // as bench/bench_capture_territory measures it, is in the README.
     static constexpr int max_growth_tiles = 5000;
     bool Generate_tiling_and_player_pieces(bool animated);
     void Generate_tiling_outwards(bool in_thread);
@@ -454,7 +453,7 @@ public:
     // all work on them, and the tests inspect them.
 
     // Login state and identity
-    QString app_title;
+    QString app_title = QStringLiteral("Quorbel");
     // Every warning box of the widget goes through this hook, so that a test can
     // watch the reports in place of a box. The default opens a window-modal box and
     // returns at once: loading goes on, as it should, while the box is up.
@@ -477,7 +476,7 @@ public:
     // or not).
     std::function<int(QDialog* dialog)> run_login_dialog = Run_dialog;
     std::function<int(QDialog* dialog)> run_seek_dialog = Run_dialog;
-    int client_version = 1;
+    static constexpr int client_version = 1;
     bool credentials_valid = false;
     // "register::" requests sent on this connection that no "register_response" has
     // answered yet: a refusal that answers none is no answer to this client.
@@ -487,13 +486,13 @@ public:
     QString password;
     bool logged_in = false;
     int player_id = 0;
-    QString player_name;
+    QString player_name = QStringLiteral("Player not logged in to server");
     int player_rating = 0;
     int previous_rating = 0;
     int selected_player_id = 0;
     int local_seat = -1;  // -1: the local player holds no seat
 
-    // Switched-off modes: construction sets them false and nothing sets them true.
+    // Switched-off modes: false from construction, and nothing sets them true.
     bool designer_mode = false;
     bool debug_mode = false;
     bool show_tile_ids = false;
@@ -527,7 +526,8 @@ public:
     QString game_description;
     int time_limit_seconds = 300;
     int player_count = 2;
-    QString player_names[3];
+    QString player_names[3] = {QStringLiteral("Player 1"), QStringLiteral("Player 2"),
+                               QStringLiteral("Player 3")};
     int player_ratings[3] = {1600, 1600, 1600};
     int player_to_move = 0;
     bool passed[3] = {false, false, false};
@@ -588,7 +588,7 @@ public:
     // Board definitions
     QVector<BoardPiecesSpec*> boards;  // [0] the working copy, then the boards file
     BoardPiecesSpec* current_board = nullptr;
-    QString boards_file_name;
+    QString boards_file_name = QStringLiteral("boards.txt");
     int seek_shape_index = -1;
     int seek_board_index = -1;
 
@@ -603,35 +603,41 @@ public:
     QRect scroll_up_rects[3];
     QRect scroll_down_rects[3];
     QPoint status_icon_positions[3];
-    int board_pen_width = 2;
-    int piece_pen_width = 1;
-    int tile_gap = 0;
-    int board_fit_margin = 20;
-    int margin = 8;
-    int button_width = 55;
-    int button_height = 20;
-    int player_info_height = 50;
-    int info_text_height = 15;
-    int icon_size = 16;
-    int toolbar_icon_size = 32;
-    float default_board_tile_radius = 60.0f;
-    float piece_tile_radius = 9.0f;
-    float min_board_tile_radius = 9.0f;
-    int max_piece_area_width = 300;
+    // The fixed sizes of the layout, in pixels; the rest the layout works out.
+    static constexpr int board_pen_width = 2;
+    static constexpr int piece_pen_width = 1;
+    static constexpr int tile_gap = 0;
+    static constexpr int board_fit_margin = 20;
+    static constexpr int margin = 8;
+    static constexpr int button_width = 55;
+    static constexpr int button_height = 20;
+    static constexpr int player_info_height = 50;
+    static constexpr int info_text_height = 15;
+    static constexpr int icon_size = 16;
+    static constexpr int toolbar_icon_size = 32;
+    static constexpr float default_board_tile_radius = 60.0f;
+    // The tray tile radius before any fit, which shrinks it when the strip of trays
+    // would be wider than max_piece_area_width.
+    static constexpr float unfitted_piece_tile_radius = 9.0f;
+    float piece_tile_radius = unfitted_piece_tile_radius;
+    static constexpr float min_board_tile_radius = 9.0f;
+    static constexpr int max_piece_area_width = 300;
     int piece_area_width = 300;
-    int min_player_column_width = 130;
+    static constexpr int min_player_column_width = 130;
     int player_column_width = 146;
-    float pi = 3.14159274f;
-    float board_tile_radius = 60.0f;
-    float target_board_tile_radius = 60.0f;
+    static constexpr float pi = 3.14159274f;
+    // Construction builds the board outlines at this radius; every fit of the board
+    // builds them anew before anything draws them.
+    float board_tile_radius = default_board_tile_radius;
+    float target_board_tile_radius = default_board_tile_radius;
     float tiling_extent = 0.0f;
     int trays_top = 0;
 
     // Input state
     bool panning = false;
     QPoint pan_start;
-    QSize pan_drag;
-    QSize pan_offset;
+    QSize pan_drag{0, 0};
+    QSize pan_offset{0, 0};
     bool tray_scrolling = false;
     bool tray_arrow_scrolling = false;
     int tray_scroll_offset[3] = {0, 0, 0};
@@ -644,7 +650,9 @@ public:
     bool tray_can_scroll_down[3] = {false, false, false};
 
     // Colours, outlines and piece walks
-    QColor colors[10];
+    QColor colors[10] = {Qt::red,  Qt::darkRed,  Qt::green,   Qt::darkGreen,
+                         Qt::blue, Qt::darkBlue, Qt::cyan,    Qt::darkCyan,
+                         Qt::magenta, Qt::darkMagenta};
     int player_color_index[3] = {0, 2, 4};
     QPolygonF board_hexagon;
     QPolygonF board_square;

@@ -4,9 +4,9 @@
 // The scroll flags and arrow rectangles written here are what the mouse handling
 // reads between frames.
 // Only the top piece of a stack is drawn, with its count: the pieces under it would
-// be painted over pixel for pixel, and at the largest boards they are thousands a
-// frame. (Drawn piece over piece, antialiased edges and the count's glyphs grew
-// darker with the stack's height; now every stack looks like its one top piece.)
+// be painted over pixel for pixel, at the largest boards thousands a frame, and
+// their antialiased edges and count glyphs, drawn over each other, would darken
+// with the stack's height. So every stack looks like its one top piece.
 #include "frontend/renderarea.h"
 
 #include <QHash>

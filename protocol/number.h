@@ -8,8 +8,10 @@
 
 namespace protocol {
 
-// Which characters around the digits are blanks. The two sides came to differ
-// here, and each keeps what it accepts.
+// Which characters around the digits are blanks. There are two rules because a
+// field is read by the rule its peers rely on: another would change what an
+// accepted message means. Ascii is QString::toInt's; Unicode is QString::trimmed()'s,
+// the client's for its range-checked numbers (client/server_number.h).
 enum class Blanks {
     // Space, tab, line feed, vertical tab, form feed and carriage return; the field
     // ends at a NUL character, and nothing after it is read (QString::toInt's way).

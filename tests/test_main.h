@@ -44,3 +44,14 @@ private:
 
 #define QUORBEL_TEST_MAIN(TestObject) \
     QTEST_MAIN_WRAPPER(TestObject, QTEST_MAIN_SETUP() test_main::Own_server_info own_server_info;)
+
+// The same for a program that a test of its own starts again as a child process.
+// `Child_entry()` runs first, once the application and the server file exist: in the
+// child it does the child's work and returns the exit code (0 or more); elsewhere it
+// returns -1, and the tests run. The child is thus no test function, which a run of
+// all the tests would call.
+#define QUORBEL_TEST_MAIN_WITH_CHILD(TestObject, Child_entry)                        \
+    QTEST_MAIN_WRAPPER(TestObject, QTEST_MAIN_SETUP()                                \
+                       test_main::Own_server_info own_server_info;                   \
+                       if (const int child_exit_code = Child_entry(); child_exit_code >= 0) \
+                           return child_exit_code;)

@@ -368,13 +368,19 @@ void TestConnection::a_burst_is_read_in_slices_in_order()
     online->area->read_slice_ms = 0;  // every frame a slice of its own
 
     int handled_when_the_loop_ran = -1;
+    // What the waits inside the box's handling saw: a check there would only leave the
+    // handling, so the test checks them once the box is gone.
+    bool nested_loop_read_all = true;
+    bool closed_while_shown = true;
     QTcpSocket* peer = online->server.collector.Peer();
     online->boxes.while_information_shows = [&] {
         QTimer::singleShot(0, [&] {
             handled_when_the_loop_ran = int(online->boxes.information.size());
             if (meanwhile == "nested loop") {
                 // As a dialog the user opened would: the frames are read inside it.
-                QTest::qWaitFor([&] { return online->boxes.information.size() == 4; }, 5000);
+                if (!QTest::qWaitFor([&] { return online->boxes.information.size() == 4; },
+                                     5000))
+                    nested_loop_read_all = false;
             } else if (meanwhile == "inactivity rule") {
                 online->area->inactivity_limit_seconds = -1;
                 QMetaObject::invokeMethod(online->area.get(), "Timer_disconnect",
@@ -385,19 +391,21 @@ void TestConnection::a_burst_is_read_in_slices_in_order()
         });
         if (meanwhile == "server closes") {
             peer->disconnectFromHost();
-            RenderArea* widget = online->area.get();
-            QVERIFY(QTest::qWaitFor(
-                [widget] { return widget->socket->state() == QAbstractSocket::UnconnectedState; },
-                5000));
+            const QTcpSocket* socket = online->area->socket;
+            if (!QTest::qWaitFor(
+                    [socket] { return socket->state() == QAbstractSocket::UnconnectedState; }, 5000))
+                closed_while_shown = false;
         }
     };
     QByteArray burst;
-    for (const QString& text : {"1", "2", "3", "4"})
-        burst += protocol::Encode_frame(QStringLiteral("message::") + text);
+    for (const char* text : {"1", "2", "3", "4"})
+        burst += protocol::Encode_frame(QStringLiteral("message::") + QLatin1String(text));
     online->server.collector.Send_bytes(burst);
 
     QTRY_VERIFY_WITH_TIMEOUT(handled_when_the_loop_ran >= 0, 5000);
     QTRY_COMPARE_WITH_TIMEOUT(online->boxes.information.size(), handled.size(), 5000);
+    QVERIFY(nested_loop_read_all);
+    QVERIFY(closed_while_shown);
     // Whatever is still queued has run: a resumption left would show now.
     for (int pass = 0; pass < 3; ++pass)
         QCoreApplication::processEvents();

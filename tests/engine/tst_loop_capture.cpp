@@ -277,7 +277,12 @@ private slots:
     void capture_timer_interval();
     void same_position_for_every_hash_seed();
     void same_position_in_two_processes();
-    void position_digest_in_child();
+
+public:
+    // The child process of same_position_in_two_processes, started with
+    // `child_variable` naming its digest file: writes the digest there and returns the
+    // exit code (0 when written). -1 in every other process.
+    static int Position_digest_in_child();
 
 private:
     static QByteArray Overlap_position_digest();
@@ -909,8 +914,8 @@ void TestLoopCapture::same_position_in_two_processes()
             environment.remove(QStringLiteral("QT_HASH_SEED"));
         QProcess child;
         child.setProcessEnvironment(environment);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("position_digest_in_child")});
+        // The variable makes it the child: it runs no test function.
+        child.start(QCoreApplication::applicationFilePath(), QStringList{});
         QVERIFY(child.waitForStarted());
         if (!child.waitForFinished(10000)) {
             // The sound cache of the multimedia module can deadlock in its exit
@@ -928,16 +933,17 @@ void TestLoopCapture::same_position_in_two_processes()
     QCOMPARE(digests[0], Overlap_position_digest());
 }
 
-void TestLoopCapture::position_digest_in_child()
+int TestLoopCapture::Position_digest_in_child()
 {
     if (!qEnvironmentVariableIsSet(child_variable))
-        QSKIP("runs only as the child process of same_position_in_two_processes");
+        return -1;
     const QByteArray digest = Overlap_position_digest();
-    QVERIFY(!digest.isEmpty());
     QFile file(qEnvironmentVariable(child_variable));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(digest), digest.size());
+    // The parent reads the file: an empty or missing digest fails its test.
+    if (digest.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(digest) != digest.size())
+        return 1;
+    return 0;
 }
 
-QUORBEL_TEST_MAIN(TestLoopCapture)
+QUORBEL_TEST_MAIN_WITH_CHILD(TestLoopCapture, TestLoopCapture::Position_digest_in_child)
 #include "tst_loop_capture.moc"

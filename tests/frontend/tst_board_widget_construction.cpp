@@ -67,6 +67,11 @@ void TestBoardWidgetConstruction::new_widget_holds_the_empty_document()
     QCOMPARE(area.colors[0], QColor(Qt::red));
     QCOMPARE(area.colors[9], QColor(Qt::darkMagenta));
     QCOMPARE(area.focusPolicy(), Qt::StrongFocus);
+    // Not the toolkit's defaults: an empty QSize is (-1, -1).
+    QCOMPARE(area.pan_offset, QSize(0, 0));
+    QCOMPARE(area.pan_drag, QSize(0, 0));
+    QCOMPARE(area.board_tile_radius, 60.0f);
+    QCOMPARE(area.piece_tile_radius, 9.0f);
 }
 
 void TestBoardWidgetConstruction::new_widget_has_the_default_board_first()

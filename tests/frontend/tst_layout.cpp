@@ -18,12 +18,14 @@ void Resize(RenderArea& area, int width, int height)
     QCoreApplication::sendEvent(&area, &event);
 }
 
-void Grow(RenderArea& area, int players, int shape = SHAPE_HEX, int tiling_size = 8)
+// Whether the board grew; the caller verifies it, so that a failure ends the test.
+[[nodiscard]] bool Grow(RenderArea& area, int players, int shape = SHAPE_HEX,
+                        int tiling_size = 8)
 {
     area.player_count = players;
     area.current_board->shape = shape;
     area.current_board->tiling_size = tiling_size;
-    QVERIFY(area.Generate_tiling_and_player_pieces(false));
+    return area.Generate_tiling_and_player_pieces(false);
 }
 
 QRect Corners(int left, int top, int right, int bottom)
@@ -100,7 +102,7 @@ void TestLayout::two_players_in_1000_by_700()
     BoardsDirectory directory(BoardsDirectory::No_boards());
     RenderArea area;
     Resize(area, 1000, 700);
-    Grow(area, 2);
+    QVERIFY(Grow(area, 2));
     for (const TilingSequence* piece : std::as_const(area.player_pieces[0]))
         QVERIFY(piece->bounding_box.width() <= 130);
 
@@ -126,7 +128,7 @@ void TestLayout::buttons_in_1000_by_700()
     BoardsDirectory directory(BoardsDirectory::No_boards());
     RenderArea area;
     Resize(area, 1000, 700);
-    Grow(area, 2);
+    QVERIFY(Grow(area, 2));
     area.Move_player_buttons();
     area.Move_game_review_buttons();
 
@@ -151,7 +153,7 @@ void TestLayout::piece_box_is_centred_in_the_tray()
     BoardsDirectory directory(BoardsDirectory::No_boards());
     RenderArea area;
     Resize(area, 1000, 700);
-    Grow(area, 2);
+    QVERIFY(Grow(area, 2));
     TilingSequence* first = area.player_pieces[0].first();
     first->bounding_box = Corners(-20, -5, 29, 24);  // 50 pixels wide
     const QPointF centre = first->tiles[0]->center;
@@ -167,7 +169,7 @@ void TestLayout::pieces_of_one_kind_are_stacked()
     BoardsDirectory directory(BoardsDirectory::No_boards());
     RenderArea area;
     Resize(area, 1000, 700);
-    Grow(area, 2);
+    QVERIFY(Grow(area, 2));
     QList<TilingSequence*>& tray = area.player_pieces[0];
 
     // A played piece keeps its place on the board and takes no room in the tray.
@@ -212,7 +214,7 @@ void TestLayout::three_players_shrink_the_tray_radius_after_every_growth()
         int shape;
     } games[] = {{3, SHAPE_HEX}, {3, SHAPE_HEX}, {2, SHAPE_HEX}, {3, SHAPE_QUAD}, {3, SHAPE_TRI}};
     for (const auto& game : games) {
-        Grow(area, game.players, game.shape);
+        QVERIFY(Grow(area, game.players, game.shape));
         const bool three = game.players == 3;
         QCOMPARE(area.piece_tile_radius, three ? shrunk : 9.0f);
         QCOMPARE(area.piece_area_width, three ? 438 : 292);
