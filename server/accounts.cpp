@@ -98,7 +98,7 @@ void Server::Handle_login(Session* session, const protocol::Message& message)
     const QString password = fields.mid(2).join(QLatin1Char(','));
     session->login_pending = true;
     waiting_logins_.insert(session->key(), Waiting_login{email, password});
-    login_throttle_.Wait(session->key(), email, session->peer_address(), session->failed_logins, Now_ms());
+    login_throttle_.Wait(session->key(), email, session->peer_address(), session->failed_logins);
     Start_due_logins();
     // A flood must not flood the log too: the first few, then one in a thousand.
     if (waiting_logins_.contains(session->key()) && (++logins_held_ <= 10 || logins_held_ % 1000 == 0))

@@ -56,8 +56,7 @@ QList<Login_throttle::Limit> Login_throttle::Limits_of(const Attempt& attempt, q
     return limits;
 }
 
-void Login_throttle::Wait(int ticket, const QString& email, const QHostAddress& address, int connection_failures,
-                          qint64)
+void Login_throttle::Wait(int ticket, const QString& email, const QHostAddress& address, int connection_failures)
 {
     waiting_[ticket] = Attempt{Account_key(email), Address_key(address), Pair_key(email, address),
                                connection_failures, ++arrivals_};

@@ -33,8 +33,7 @@ public:
     // An attempt of the connection `ticket` (one at a time per connection), which
     // has failed `connection_failures` times itself, waits for its turn; Take_due
     // gives it when that comes (at once when nothing throttles it).
-    void Wait(int ticket, const QString& email, const QHostAddress& address, int connection_failures,
-              qint64 now_ms);
+    void Wait(int ticket, const QString& email, const QHostAddress& address, int connection_failures);
     // The waiting attempt's connection closed: it leaves, and no turn is spent on it.
     void Withdraw(int ticket);
     // The waiting attempts whose turn has come, in the order they go; each takes its

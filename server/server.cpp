@@ -102,6 +102,12 @@ Server::Server(const Server_options& options, QObject* parent)
 Server::~Server()
 {
     listener_.close();
+    // Refused connections still letting their message go end here, before the
+    // members their clean-up counts with.
+    for (QTcpSocket* refused : findChildren<QTcpSocket*>(Qt::FindDirectChildrenOnly)) {
+        refused->disconnect(this);
+        delete refused;
+    }
     // Shutting down is no one's departure: games in play are dropped unrated.
     for (const auto& entry : sessions_) {
         entry.second->Mark_closing();

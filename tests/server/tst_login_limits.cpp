@@ -25,14 +25,6 @@ bool Connect_from(Protocol_client& client, int host, quint16 port)
     return client.Connect(port);
 }
 
-int Log_lines_with(Server_process& server, const QByteArray& text)
-{
-    int count = 0;
-    for (const QByteArray& line : server.Log().split('\n'))
-        count += line.contains(text) ? 1 : 0;
-    return count;
-}
-
 // The requests the hash queue once held before it refused more as "busy".
 constexpr int old_hash_queue_limit = 64;
 // A hash slow enough that the queue cannot drain while a test fills it.
@@ -62,7 +54,7 @@ private slots:
             QCOMPARE(client->Take(QStringLiteral("login_response"), 60000), QStringLiteral("0"));
         for (const auto& client : flood)
             QVERIFY(!client->Has(QStringLiteral("message")));
-        QCOMPARE(Log_lines_with(server, "hash request refused"), 0);
+        QCOMPARE(server.Log_lines_with("hash request refused"), 0);
         flood.clear();
         QCOMPARE(server.Stop(), 0);
     }
@@ -112,7 +104,7 @@ private slots:
             flood[size_t(i)]->Send(QStringLiteral("register::1,new%1,new%1,new%1@example.org,pw").arg(i));
             flood[size_t(i)]->Send(QStringLiteral("register::1,again%1,again%1,again%1@example.org,pw").arg(i));
         }
-        QTRY_VERIFY_WITH_TIMEOUT(Log_lines_with(server, "ignored register: a login is already done or under way")
+        QTRY_VERIFY_WITH_TIMEOUT(server.Log_lines_with("ignored register: a login is already done or under way")
                                      >= count, 20000);
         QCOMPARE(player.Login(QStringLiteral("player@example.org"), QStringLiteral("right"), 1).value(0),
                  QStringLiteral("1"));
@@ -149,7 +141,7 @@ private slots:
         QCOMPARE(genuine.Login(QStringLiteral("genuine@example.org"), QStringLiteral("right")).value(0),
                  QStringLiteral("1"));
         // Those past the first few hashed at once were never hashed.
-        QTRY_VERIFY_WITH_TIMEOUT(Log_lines_with(server, "hash request dropped before hashing") >= 8, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(server.Log_lines_with("hash request dropped before hashing") >= 8, 10000);
         QCOMPARE(server.Stop(), 0);
     }
 
@@ -169,7 +161,7 @@ private slots:
             QCOMPARE(guesser.Login(QStringLiteral("Victim@example.org"), QStringLiteral("guess")).value(0),
                      QStringLiteral("0"));
         }
-        QCOMPARE(Log_lines_with(server, "login held"), 0);
+        QCOMPARE(server.Log_lines_with("login held"), 0);
         // From now on one guess every two seconds, however many connections try; each
         // waits for its turn, and none is refused for waiting.
         const int count = 4;
@@ -200,7 +192,7 @@ private slots:
             QCOMPARE(guesser->Take(QStringLiteral("login_response"), 0), QStringLiteral("0"));
             QVERIFY(!guesser->Has(QStringLiteral("message")));
         }
-        QVERIFY(Log_lines_with(server, "login held") >= count - 1);
+        QVERIFY(server.Log_lines_with("login held") >= count - 1);
         guessers.clear();
         QCOMPARE(server.Stop(), 0);
     }
@@ -280,7 +272,7 @@ private slots:
             QVERIFY(Connect_from(*guessers.back(), 70, server.Port()));
             guessers.back()->Send(QStringLiteral("login::1,%1,guess").arg(guessed(i % free_failures)));
         }
-        QTRY_VERIFY_WITH_TIMEOUT(Log_lines_with(server, "login held") >= 10, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(server.Log_lines_with("login held") >= 10, 10000);
         Protocol_client owner;
         QVERIFY(Connect_from(owner, owner_host, server.Port()));
         owner.Send(QStringLiteral("login::1,owner@example.org,right"));
@@ -302,7 +294,7 @@ private slots:
             QCOMPARE(guesser.Login(QStringLiteral("nobody%1@example.org").arg(i), QStringLiteral("guess")).value(0),
                      QStringLiteral("0"));
         }
-        QCOMPARE(Log_lines_with(server, "login held"), 0);
+        QCOMPARE(server.Log_lines_with("login held"), 0);
         Protocol_client first, second, elsewhere;
         QVERIFY(Connect_from(first, 40, server.Port()));
         QVERIFY(Connect_from(second, 40, server.Port()));
@@ -319,7 +311,7 @@ private slots:
         QVERIFY2(since_sent.elapsed() >= 900, qPrintable(QString::number(since_sent.elapsed())));
         QVERIFY(elsewhere.Next(QStringLiteral("login_response")));
         // Only the second attempt from the address was held.
-        QCOMPARE(Log_lines_with(server, "login held"), 1);
+        QCOMPARE(server.Log_lines_with("login held"), 1);
         QCOMPARE(server.Stop(), 0);
     }
 };

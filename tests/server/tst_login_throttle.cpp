@@ -51,16 +51,16 @@ private slots:
         Login_throttle throttle;
         const QString email = Email(1);
         Fail(throttle, email, address_a, Login_throttle::free_failures_per_account - 1, 1000);
-        throttle.Wait(1, email, address_a, 0, 1000);
-        throttle.Wait(2, email, address_a, 0, 1000);
+        throttle.Wait(1, email, address_a, 0);
+        throttle.Wait(2, email, address_a, 0);
         QCOMPARE(throttle.Take_due(1000), QList<int>({1, 2}));
 
         throttle.Failed(email, address_a, 1000);
         // One attempt per interval, whatever connection or address it comes on, and
         // the e-mail address is compared without regard to case.
-        throttle.Wait(3, email, address_a, 0, 1000);
-        throttle.Wait(4, email, address_b, 0, 1000);
-        throttle.Wait(5, email.toUpper(), address_b, 0, 1000);
+        throttle.Wait(3, email, address_a, 0);
+        throttle.Wait(4, email, address_b, 0);
+        throttle.Wait(5, email.toUpper(), address_b, 0);
         QCOMPARE(throttle.Take_due(1000).size(), 1);
         QCOMPARE(throttle.Next_due_ms(1000), 1000 + Login_throttle::account_interval_ms);
         QCOMPARE(throttle.Take_due(1000 + Login_throttle::account_interval_ms - 1), QList<int>());
@@ -69,8 +69,8 @@ private slots:
         QCOMPARE(throttle.Waiting(), 0);
         QCOMPARE(throttle.Next_due_ms(1000), -1);
         // Another account from another address is not slowed.
-        throttle.Wait(6, email, address_a, 0, 1000 + 2 * Login_throttle::account_interval_ms);
-        throttle.Wait(7, Email(2), address_b, 0, 1000 + 2 * Login_throttle::account_interval_ms);
+        throttle.Wait(6, email, address_a, 0);
+        throttle.Wait(7, Email(2), address_b, 0);
         QCOMPARE(throttle.Take_due(1000 + 2 * Login_throttle::account_interval_ms), QList<int>({7}));
     }
 
@@ -79,11 +79,11 @@ private slots:
         Login_throttle throttle;
         for (int n = 0; n < Login_throttle::free_failures_per_address; ++n)
             throttle.Failed(Email(n), address_a, 5000);
-        throttle.Wait(1, Email(100), address_a, 0, 5000);
-        throttle.Wait(2, Email(101), address_a, 0, 5000);
+        throttle.Wait(1, Email(100), address_a, 0);
+        throttle.Wait(2, Email(101), address_a, 0);
         // The same address written as IPv4 inside IPv6 is the same address.
-        throttle.Wait(3, Email(102), QHostAddress(QStringLiteral("::ffff:10.0.0.1")), 0, 5000);
-        throttle.Wait(4, Email(103), address_b, 0, 5000);
+        throttle.Wait(3, Email(102), QHostAddress(QStringLiteral("::ffff:10.0.0.1")), 0);
+        throttle.Wait(4, Email(103), address_b, 0);
         QCOMPARE(throttle.Take_due(5000), QList<int>({1, 4}));
         QCOMPARE(throttle.Next_due_ms(5000), 5000 + Login_throttle::address_interval_ms);
         QCOMPARE(throttle.Take_due(5000 + Login_throttle::address_interval_ms), QList<int>({2}));
@@ -99,7 +99,7 @@ private slots:
         Fail(throttle, email, address_a, Login_throttle::free_failures_per_account, 0);
         const int guesses = 40;
         for (int ticket = 1; ticket <= guesses; ++ticket)
-            throttle.Wait(ticket, email, address_a, 0, 0);
+            throttle.Wait(ticket, email, address_a, 0);
         QList<int> gone;
         const qint64 last = Time_of_turn(throttle, guesses, 0, 3600 * 1000, &gone);
         QCOMPARE(gone.size(), guesses);
@@ -112,15 +112,15 @@ private slots:
         // the next turn where it was: the next attempt goes within one interval.
         Login_throttle throttle;
         Fail(throttle, Email(0), address_a, Login_throttle::free_failures_per_address + 1, 0);
-        throttle.Wait(1, Email(1), address_a, 0, 0);
+        throttle.Wait(1, Email(1), address_a, 0);
         QCOMPARE(throttle.Take_due(0), QList<int>({1}));
         for (int ticket = 100; ticket < 1100; ++ticket) {
             const qint64 now = (ticket - 100) * 10;  // a hundred a second
-            throttle.Wait(ticket, Email(ticket), address_a, 0, now);
+            throttle.Wait(ticket, Email(ticket), address_a, 0);
             throttle.Take_due(now);
             throttle.Withdraw(ticket);
         }
-        throttle.Wait(2, Email(2), address_a, 0, 10000);
+        throttle.Wait(2, Email(2), address_a, 0);
         QVERIFY(Time_of_turn(throttle, 2, 10000, 10000 + Login_throttle::address_interval_ms) >= 0);
         QCOMPARE(throttle.Waiting(), 0);
     }
@@ -153,10 +153,10 @@ private slots:
             throttle.Failed(guess_email(n), address_a, 0);
         // Many guesses wait, each on a connection of its own.
         for (int ticket = 100; ticket < 356; ++ticket)
-            throttle.Wait(ticket, guess_email(ticket % 10), address_a, guessers_failures, 0);
+            throttle.Wait(ticket, guess_email(ticket % 10), address_a, guessers_failures);
         throttle.Take_due(0);
         const QHostAddress owner_address = owner_at_attacked_address ? address_a : address_b;
-        throttle.Wait(1, owner, owner_address, 0, 100);
+        throttle.Wait(1, owner, owner_address, 0);
         const qint64 turn = Time_of_turn(throttle, 1, 100, 100 + bound_ms);
         QVERIFY2(turn >= 0, "the owner waited behind the guesses");
     }
@@ -167,17 +167,17 @@ private slots:
         const QString email = Email(1);
         Fail(throttle, email, address_a, Login_throttle::free_failures_per_account, 0);
         const qint64 memory = Login_throttle::failure_memory_ms;
-        throttle.Wait(1, email, address_a, 0, memory);
-        throttle.Wait(2, email, address_a, 0, memory);
+        throttle.Wait(1, email, address_a, 0);
+        throttle.Wait(2, email, address_a, 0);
         QCOMPARE(throttle.Take_due(memory).size(), 1);
 
         const qint64 quiet = 2 * memory;
-        throttle.Wait(3, email, address_a, 0, quiet);
+        throttle.Wait(3, email, address_a, 0);
         QCOMPARE(throttle.Take_due(quiet), QList<int>({2, 3}));
         // A failure after the quiet while counts from one again.
         throttle.Failed(email, address_a, quiet);
-        throttle.Wait(4, email, address_a, 0, quiet);
-        throttle.Wait(5, email, address_a, 0, quiet);
+        throttle.Wait(4, email, address_a, 0);
+        throttle.Wait(5, email, address_a, 0);
         QCOMPARE(throttle.Take_due(quiet), QList<int>({4, 5}));
     }
 
@@ -187,10 +187,10 @@ private slots:
         const QString email = Email(1);
         Fail(throttle, email, address_a, Login_throttle::free_failures_per_address, 0);
         throttle.Succeeded(email, address_a);
-        throttle.Wait(1, email, address_b, 0, 0);
-        throttle.Wait(2, email, address_b, 0, 0);
-        throttle.Wait(3, Email(2), address_a, 0, 0);
-        throttle.Wait(4, Email(3), address_a, 0, 0);
+        throttle.Wait(1, email, address_b, 0);
+        throttle.Wait(2, email, address_b, 0);
+        throttle.Wait(3, Email(2), address_a, 0);
+        throttle.Wait(4, Email(3), address_a, 0);
         QCOMPARE(throttle.Take_due(0), QList<int>({1, 2, 3}));
         QCOMPARE(throttle.Next_due_ms(0), Login_throttle::address_interval_ms);
     }

@@ -26,14 +26,6 @@ bool Connect_for(Protocol_client& client_connection, const QString& client, quin
     return true;
 }
 
-int Log_lines_with(Server_process& server, const QByteArray& text)
-{
-    int count = 0;
-    for (const QByteArray& line : server.Log().split('\n'))
-        count += line.contains(text) ? 1 : 0;
-    return count;
-}
-
 const QStringList tunnel_at_loopback{QStringLiteral("--proxy-from"), QStringLiteral("127.0.0.9,127.0.0.1")};
 
 }  // namespace
@@ -64,7 +56,7 @@ private slots:
         QVERIFY(other_client.Next(QStringLiteral("login_response")));
         // Only the second attempt of the failing client was held; the other client,
         // also coming through the tunnel, was not.
-        QCOMPARE(Log_lines_with(server, "login held"), 1);
+        QCOMPARE(server.Log_lines_with("login held"), 1);
         QCOMPARE(server.Stop(), 0);
     }
 
