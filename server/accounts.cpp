@@ -294,6 +294,11 @@ void Server::Handle_register(Session* session, const protocol::Message& message)
 
 void Server::Complete_login(Session* session, const Account& account, const QString& command)
 {
+    // A login of the account already waits for a verdict: this one comes after it.
+    if (const int game_id = verdict_awaited_for_account_.value(account.id)) {
+        Await_verdict(session, account.id, game_id, command);
+        return;
+    }
     if (Session* earlier = sessions_by_account_.value(account.id)) {
         earlier->Send(QStringLiteral("message::Your account has logged in from another connection; "
                                      "this connection is closed."));
@@ -306,9 +311,7 @@ void Server::Complete_login(Session* session, const Account& account, const QStr
         if (game && game->phase == Game_phase::Ended) {
             // The rating changes with that game's verdict: the new session is answered
             // with the rating stored then.
-            qInfo("session %d: login answered once game %d's verdict is stored", session->key(), game_id);
-            session->login_pending = true;
-            logins_awaiting_verdict_.insert(game_id, Login_awaiting_verdict{session->key(), account.id, command});
+            Await_verdict(session, account.id, game_id, command);
             return;
         }
     }
@@ -326,12 +329,22 @@ void Server::Complete_login(Session* session, const Account& account, const QStr
     Announce_player(session);
 }
 
+void Server::Await_verdict(Session* session, int account_id, int game_id, const QString& command)
+{
+    qInfo("session %d: login answered once game %d's verdict is stored", session->key(), game_id);
+    session->login_pending = true;
+    logins_awaiting_verdict_.insert(game_id, Login_awaiting_verdict{session->key(), account_id, command});
+    verdict_awaited_for_account_.insert(account_id, game_id);
+}
+
 void Server::Resume_logins_after(int game_id)
 {
     // In the order they came (a hash gives the latest first), so the last one stays.
     QList<Login_awaiting_verdict> waiting_logins = logins_awaiting_verdict_.values(game_id);
     std::reverse(waiting_logins.begin(), waiting_logins.end());
     logins_awaiting_verdict_.remove(game_id);
+    for (const Login_awaiting_verdict& waiting : waiting_logins)
+        verdict_awaited_for_account_.remove(waiting.account_id);
     for (const Login_awaiting_verdict& waiting : waiting_logins) {
         Session* session = Session_by_key(waiting.session_key);
         const std::optional<Account> account = storage_.Account_by_id(waiting.account_id);

@@ -92,8 +92,9 @@ private:
     std::function<void()> Busy_answer(int session_key, const QString& command);
     void Refuse_later(Session* session, const QString& reason, const QString& command);
     void Complete_login(Session* session, const Account& account, const QString& command);
-    // The logins that wait for the verdict of a game their account's earlier session
-    // forfeited, once that game has gone.
+    // A login waits for the verdict of a game its account's earlier session forfeited;
+    // the logins that wait are answered, in order, once that game has gone.
+    void Await_verdict(Session* session, int account_id, int game_id, const QString& command);
     void Resume_logins_after(int game_id);
     void Log_out(Session* session);
 
@@ -199,6 +200,7 @@ private:
     QTimer login_turn_timer_;
     struct Login_awaiting_verdict { int session_key; int account_id; QString command; };
     QMultiHash<int, Login_awaiting_verdict> logins_awaiting_verdict_;  // by game id
+    QHash<int, int> verdict_awaited_for_account_;  // the game id, by account id
     qint64 logins_held_ = 0;
     int login_cost_ = 0;  // PBKDF2 iterations every login spends; 0 until the first
 
