@@ -6,6 +6,9 @@
 
 #include <QDeadlineTimer>
 
+#include <algorithm>
+#include <climits>
+
 #include "protocol/codes.h"
 #include "protocol/message.h"
 #include "protocol/number.h"
@@ -19,7 +22,7 @@ constexpr int starting_rating = 1600;
 constexpr int max_text_length = 64;
 constexpr int free_failed_logins = 5;
 constexpr int failed_login_delay_ms = 2000;
-constexpr int unhashed_refusal_delay_ms = 1000;
+constexpr int busy_refusal_delay_ms = 1000;
 
 qint64 Now_ms() { return QDeadlineTimer::current().deadline(); }
 
@@ -93,26 +96,39 @@ void Server::Handle_login(Session* session, const protocol::Message& message)
     }
     const QString email = fields[1];
     const QString password = fields.mid(2).join(QLatin1Char(','));
-    const QHostAddress address = session->peer_address();
-    const qint64 wait_ms = login_throttle_.Admit(email, address, Now_ms());
     session->login_pending = true;
-    if (wait_ms < 0) {
-        qInfo("session %d: login refused unhashed: too many failed logins of its account or address",
-              session->key());
-        Refuse_later(session, QStringLiteral("Too many failed logins for this account or from this address; "
-                                             "please try again in a few minutes."),
-                     QStringLiteral("login_response"));
+    waiting_logins_.insert(session->key(), Waiting_login{email, password});
+    login_throttle_.Wait(session->key(), email, session->peer_address(), session->failed_logins);
+    Start_due_logins();
+    // A flood must not flood the log too: the first few, then one in a thousand.
+    if (waiting_logins_.contains(session->key()) && (++logins_held_ <= 10 || logins_held_ % 1000 == 0))
+        qInfo("session %d: login held for its turn: failed logins of its account or address "
+              "(%d waiting, %lld held in all)", session->key(), login_throttle_.Waiting(), logins_held_);
+}
+
+void Server::Start_due_logins()
+{
+    const qint64 now = Now_ms();
+    for (const int key : login_throttle_.Take_due(now)) {
+        const Waiting_login login = waiting_logins_.take(key);
+        if (Session* session = Session_by_key(key))
+            Hash_login(session, login.email, login.password);
+    }
+    // Those still waiting, held back by failed logins of their account or address,
+    // go when the next turn comes.
+    const qint64 next = login_throttle_.Next_due_ms(now);
+    if (next < 0) {
+        login_turn_timer_.stop();
         return;
     }
-    if (wait_ms == 0) {
-        Hash_login(session, email, password);
-        return;
-    }
-    qInfo("session %d: login held %lld ms: failed logins of its account or address", session->key(), wait_ms);
-    QTimer::singleShot(wait_ms, session, [this, session, email, password] {
-        if (!session->closing())
-            Hash_login(session, email, password);
-    });
+    login_turn_timer_.start(int(std::clamp<qint64>(next - now, 1, INT_MAX)));
+}
+
+void Server::Withdraw_login(Session* session)
+{
+    // A login still waiting for its turn takes none once its connection has gone.
+    if (waiting_logins_.remove(session->key()) > 0)
+        login_throttle_.Withdraw(session->key());
 }
 
 void Server::Hash_login(Session* session, const QString& email, const QString& password)
@@ -151,7 +167,7 @@ void Server::Refuse_later(Session* session, const QString& reason, const QString
     // A refusal that costs no hashing still takes its time, so a client that tries
     // again at once cannot keep the event loop busy with refusals. The session's
     // one request stays pending until then.
-    QTimer::singleShot(unhashed_refusal_delay_ms, session, [session, reason, command] {
+    QTimer::singleShot(busy_refusal_delay_ms, session, [session, reason, command] {
         session->login_pending = false;
         session->Send(QStringLiteral("message::") + reason);
         session->Send(QStringLiteral("%1::%2").arg(command).arg(protocol::LOGIN_REFUSED));
@@ -164,7 +180,7 @@ void Server::Answer_login(Session* session, const QString& email, const QByteArr
     const std::optional<Account> account = storage_.Account_by_email(email);
     const bool accepted = account && Equal_in_constant_time(derived, account->password.hash);
     if (accepted)
-        login_throttle_.Succeeded(email);
+        login_throttle_.Succeeded(email, session->peer_address());
     else
         login_throttle_.Failed(email, session->peer_address(), Now_ms());
     auto answer = [this, key = session->key(), accepted, account] {
@@ -249,6 +265,7 @@ void Server::Handle_register(Session* session, const protocol::Message& message)
     request.salt = salt;
     request.iterations = iterations;
     request.cost = iterations;
+    request.lane = Hash_queue::Lane::registration;
     request.address = Address_text(session);
     request.refused = Busy_answer(session->key(), QStringLiteral("register_response"));
     request.done = [this, key = session->key(), name, email, salt, iterations](const QByteArray& derived) {
@@ -277,12 +294,26 @@ void Server::Handle_register(Session* session, const protocol::Message& message)
 
 void Server::Complete_login(Session* session, const Account& account, const QString& command)
 {
+    // A login of the account already waits for a verdict: this one comes after it.
+    if (const int game_id = verdict_awaited_for_account_.value(account.id)) {
+        Await_verdict(session, account.id, game_id, command);
+        return;
+    }
     if (Session* earlier = sessions_by_account_.value(account.id)) {
         earlier->Send(QStringLiteral("message::Your account has logged in from another connection; "
-                                     "this connection is logged out."));
-        qInfo("session %d: logged out by a new login of its account in session %d", earlier->key(),
-              session->key());
-        Log_out(earlier);
+                                     "this connection is closed."));
+        qInfo("session %d: closed by a new login of its account in session %d", earlier->key(), session->key());
+        const int game_id = earlier->game_id();
+        // Its client ends its game as on any lost connection; a game in play is
+        // forfeited as the session logs out.
+        Close_session(earlier, true);
+        const Game* game = Find_game(game_id);
+        if (game && game->phase == Game_phase::Ended) {
+            // The rating changes with that game's verdict: the new session is answered
+            // with the rating stored then.
+            Await_verdict(session, account.id, game_id, command);
+            return;
+        }
     }
     session->account_id = account.id;
     outbox_.Follow(session);
@@ -296,6 +327,32 @@ void Server::Complete_login(Session* session, const Account& account, const QStr
                       QString::number(account.id), account.name, QString::number(account.rating)));
     // The new session itself asks for the whole list next.
     Announce_player(session);
+}
+
+void Server::Await_verdict(Session* session, int account_id, int game_id, const QString& command)
+{
+    qInfo("session %d: login answered once game %d's verdict is stored", session->key(), game_id);
+    session->login_pending = true;
+    logins_awaiting_verdict_.insert(game_id, Login_awaiting_verdict{session->key(), account_id, command});
+    verdict_awaited_for_account_.insert(account_id, game_id);
+}
+
+void Server::Resume_logins_after(int game_id)
+{
+    // In the order they came (a hash gives the latest first), so the last one stays.
+    QList<Login_awaiting_verdict> waiting_logins = logins_awaiting_verdict_.values(game_id);
+    std::reverse(waiting_logins.begin(), waiting_logins.end());
+    logins_awaiting_verdict_.remove(game_id);
+    for (const Login_awaiting_verdict& waiting : waiting_logins)
+        verdict_awaited_for_account_.remove(waiting.account_id);
+    for (const Login_awaiting_verdict& waiting : waiting_logins) {
+        Session* session = Session_by_key(waiting.session_key);
+        const std::optional<Account> account = storage_.Account_by_id(waiting.account_id);
+        if (!session || session->closing() || !account)
+            continue;
+        session->login_pending = false;
+        Complete_login(session, *account, waiting.command);
+    }
 }
 
 void Server::Handle_logout(Session* session, const protocol::Message&)

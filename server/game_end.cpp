@@ -174,6 +174,9 @@ void Server::Drop_game(int game_id)
         return;
     seating_.Drop(game_id);
     Withdraw_active_game(game_id);
+    // Off this call, which may come in the middle of telling the game's players.
+    if (logins_awaiting_verdict_.contains(game_id))
+        QTimer::singleShot(0, this, [this, game_id] { Resume_logins_after(game_id); });
 }
 
 void Server::Handle_game_aborted(Session* session, const protocol::Message& message)

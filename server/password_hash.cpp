@@ -34,6 +34,9 @@ bool Equal_in_constant_time(const QByteArray& a, const QByteArray& b)
 
 namespace {
 
+// Addresses whose last turn is remembered; past this many the memory starts again.
+constexpr int max_remembered_turns = 4096;
+
 QByteArray Hash_at_cost(const QString& password, const QByteArray& salt, int iterations, int cost)
 {
     const QByteArray derived = Hash_password(password, salt, iterations);
@@ -44,8 +47,9 @@ QByteArray Hash_at_cost(const QString& password, const QByteArray& salt, int ite
 
 }  // namespace
 
-Hash_queue::Hash_queue(std::function<bool(int)> session_open)
-    : session_open_(std::move(session_open)), max_running_(qMax(1, QThreadPool::globalInstance()->maxThreadCount() - 1))
+Hash_queue::Hash_queue(int capacity, std::function<bool(int)> session_open)
+    : capacity_(capacity), session_open_(std::move(session_open)),
+      max_running_(qMax(1, QThreadPool::globalInstance()->maxThreadCount() - 1))
 {
 }
 
@@ -61,65 +65,34 @@ bool Hash_queue::Drop_if_closed(const Request& request)
     return true;
 }
 
-void Hash_queue::Make_room(const QString& address)
-{
-    // Requests of closed connections go first.
-    std::deque<Request> open;
-    for (Request& waiting : waiting_)
-        if (!Drop_if_closed(waiting))
-            open.push_back(std::move(waiting));
-    waiting_.swap(open);
-    if (int(waiting_.size()) < max_waiting)
-        return;
-    QHash<QString, int> counts;
-    for (const Request& waiting : waiting_)
-        ++counts[waiting.address];
-    QString heaviest;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        if (heaviest.isNull() || it.value() > counts.value(heaviest))
-            heaviest = it.key();
-    // The newcomer's address already has the most: the newcomer is the one refused.
-    if (counts.value(address) + 1 >= counts.value(heaviest))
-        return;
-    for (auto it = waiting_.end(); it != waiting_.begin();) {
-        --it;
-        if (it->address == heaviest) {
-            Request evicted = std::move(*it);
-            waiting_.erase(it);
-            qInfo("session %d: hash request refused to make room for another address", evicted.session_key);
-            evicted.refused();
-            return;
-        }
-    }
-}
-
 void Hash_queue::Submit(Request request)
 {
-    if (int(waiting_.size()) >= max_waiting)
-        Make_room(request.address);
-    if (int(waiting_.size()) >= max_waiting) {
-        qInfo("session %d: hash request refused: %d requests wait already", request.session_key, max_waiting);
+    // Only a connection that asks a second time, which the server never lets one
+    // do, could bring the queue to its bound.
+    if (int(logins_.size() + registrations_.size()) >= capacity_) {
+        qWarning("session %d: hash request refused: %d requests wait already", request.session_key, capacity_);
         request.refused();
         return;
     }
-    waiting_.push_back(std::move(request));
+    (request.lane == Lane::login ? logins_ : registrations_).push_back(std::move(request));
     Start_next();
 }
 
 void Hash_queue::Start_next()
 {
-    while (running_ < max_running_ && !waiting_.empty()) {
+    while (running_ < max_running_ && !(logins_.empty() && registrations_.empty())) {
+        std::deque<Request>& lane = logins_.empty() ? registrations_ : logins_;
         // The address whose turn came longest ago (or never) goes next; among its
         // requests, the oldest.
-        auto next = waiting_.begin();
-        for (auto it = waiting_.begin(); it != waiting_.end(); ++it)
+        auto next = lane.begin();
+        for (auto it = lane.begin(); it != lane.end(); ++it)
             if (last_turn_.value(it->address, -1) < last_turn_.value(next->address, -1))
                 next = it;
         Request request = std::move(*next);
-        waiting_.erase(next);
+        lane.erase(next);
         if (Drop_if_closed(request))
             continue;
-        if (last_turn_.size() > 4 * max_waiting)
+        if (last_turn_.size() > max_remembered_turns)
             last_turn_.clear();  // only the order among recent addresses matters
         last_turn_.insert(request.address, ++started_);
         ++running_;

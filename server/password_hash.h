@@ -24,20 +24,19 @@ QByteArray Hash_password(const QString& password, const QByteArray& salt, int it
 bool Equal_in_constant_time(const QByteArray& a, const QByteArray& b);
 
 // Hash requests wait here and run a few at a time in the thread pool (one per
-// core but one, which the event loop keeps), so that a flood of logins holds
-// bounded memory. The client addresses take turns, and a full queue makes room by
-// refusing a request of the address that has the most waiting, so a flood from a
-// few addresses cannot keep a login from another waiting long. A request whose
-// connection has closed is dropped before it is hashed.
+// core but one, which the event loop keeps). Each connection has at most one
+// request, so the queue is bounded by the connection cap, and a request that fits
+// is never refused. Logins go before registrations (a flood of new accounts does
+// not keep a player out of its own); within each, the client addresses take turns,
+// so a flood from a few addresses cannot keep a login from another waiting long. A
+// request whose connection has closed is dropped before it is hashed.
 class Hash_queue {
 public:
-    // Requests waiting beyond those being hashed; with one request per connection,
-    // at most this many hashes stand before a new one (a fraction of a second each
-    // per core).
-    static constexpr int max_waiting = 64;
+    enum class Lane { login, registration };
 
     struct Request {
         int session_key = 0;
+        Lane lane = Lane::login;
         QString address;  // the client's, for the turns
         QString password;
         QByteArray salt;
@@ -46,25 +45,26 @@ public:
         // same whatever account it names, so the answer's timing tells nothing.
         int cost = 0;
         std::function<void(const QByteArray& derived)> done;  // on the event loop
-        std::function<void()> refused;  // the queue had no room for it after all
+        std::function<void()> refused;  // the queue had no room for it
     };
 
-    // `session_open` tells whether a request's connection is still open.
-    explicit Hash_queue(std::function<bool(int session_key)> session_open);
+    // `capacity`: the connection cap, past which a request cannot come from a
+    // connection of its own. `session_open` tells whether a request's connection is
+    // still open.
+    Hash_queue(int capacity, std::function<bool(int session_key)> session_open);
     Hash_queue(const Hash_queue&) = delete;
     Hash_queue& operator=(const Hash_queue&) = delete;
 
-    // Takes the request, or calls its `refused` (at once, or later when a request
-    // of a lighter address needs its place).
+    // Takes the request, or calls its `refused` at once when the queue is full.
     void Submit(Request request);
 
 private:
     void Start_next();
     bool Drop_if_closed(const Request& request);
-    void Make_room(const QString& address);
 
+    const int capacity_;
     std::function<bool(int)> session_open_;
-    std::deque<Request> waiting_;
+    std::deque<Request> logins_, registrations_;
     int running_ = 0;
     const int max_running_;
     qint64 dropped_ = 0;

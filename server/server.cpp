@@ -9,6 +9,7 @@
 #include <utility>
 #include <sys/resource.h>
 
+#include "protocol/frame.h"
 #include "protocol/message.h"
 #include "session.h"
 
@@ -25,6 +26,15 @@ constexpr int accept_pause_ms = 1000;
 // accepted and closed): connections are capped below the process's limit, so
 // that the server does not run out of descriptors however many clients come.
 constexpr int reserved_descriptors = 128;
+// What a newcomer is told at a connection cap before its connection closes.
+const QString server_full_message =
+    QStringLiteral("message::The server is full; please try again in a few minutes.");
+// Refused connections that may wait at once for their message to leave before they
+// close; past that many, a refused connection is closed at once, its message
+// written to the kernel but not waited for, so a flood holds no more descriptors.
+constexpr int max_closing_refusals = 64;
+// How long a refused connection may take to let its message go.
+constexpr int refusal_close_ms = 2000;
 // Beyond the referee's time limit, how long a shutdown waits for the verdicts being
 // worked out.
 constexpr int shutdown_margin_ms = 500;
@@ -83,6 +93,8 @@ Server::Server(const Server_options& options, QObject* parent)
     connect(&listener_, &QTcpServer::newConnection, this, &Server::Accept_connections);
     connect(&listener_, &QTcpServer::acceptError, this, &Server::Pause_accepting);
     connect(&slow_sender_timer_, &QTimer::timeout, this, &Server::Check_slow_senders);
+    login_turn_timer_.setSingleShot(true);
+    connect(&login_turn_timer_, &QTimer::timeout, this, &Server::Start_due_logins);
     connect(&probe_timer_, &QTimer::timeout, this, &Server::Probe_sessions);
     connect(&inactivity_timer_, &QTimer::timeout, this, &Server::Check_inactivity);
 }
@@ -90,6 +102,12 @@ Server::Server(const Server_options& options, QObject* parent)
 Server::~Server()
 {
     listener_.close();
+    // Refused connections still letting their message go end here, before the
+    // members their clean-up counts with.
+    for (QTcpSocket* refused : findChildren<QTcpSocket*>(Qt::FindDirectChildrenOnly)) {
+        refused->disconnect(this);
+        delete refused;
+    }
     // Shutting down is no one's departure: games in play are dropped unrated.
     for (const auto& entry : sessions_) {
         entry.second->Mark_closing();
@@ -160,17 +178,19 @@ void Server::Accept_connections()
 {
     while (QTcpSocket* socket = listener_.nextPendingConnection()) {
         const QHostAddress address = Host_of(socket->peerAddress());
-        if (const char* refusal = Connection_refusal(address)) {
-            // A flood of connections must not flood the log too.
-            if (++refused_connections_ <= 10 || refused_connections_ % 1000 == 0)
-                qInfo("connection refused: %s (%lld refused in all)", refusal, refused_connections_);
-            socket->abort();
-            delete socket;
+        // A tunnel's connections are counted for their clients once its header names them.
+        const bool tunnel = options_.proxy_from.contains(address);
+        if (const char* refusal = Connection_refusal(address, tunnel)) {
+            Refuse_connection(socket, refusal);
             continue;
         }
         ++connections_by_address_[address];
         const int key = next_session_key_++;
         auto* session = new Session(key, socket, address, &outbox_, this);
+        if (tunnel) {
+            session->Expect_proxy_header();
+            connect(session, &Session::proxy_header_read, this, &Server::Take_client_address);
+        }
         sessions_[key] = session;
         connect(session, &Session::message_received, this, &Server::Handle_message);
         connect(session, &Session::peer_broken, this, [this](Session* s, const char* reason) {
@@ -191,13 +211,62 @@ void Server::Accept_connections()
     }
 }
 
-const char* Server::Connection_refusal(const QHostAddress& address) const
+const char* Server::Connection_refusal(const QHostAddress& address, bool tunnel) const
 {
     if (int(sessions_.size()) >= options_.max_connections)
         return "the server holds its most connections";
-    if (connections_by_address_.value(address) >= max_connections_per_address)
+    if (!tunnel && connections_by_address_.value(address) >= max_connections_per_address)
         return "the address holds its most connections";
     return nullptr;
+}
+
+void Server::Refuse_connection(QTcpSocket* socket, const char* refusal)
+{
+    // A flood of connections must not flood the log too.
+    if (++refused_connections_ <= 10 || refused_connections_ % 1000 == 0)
+        qInfo("connection refused: %s; told the server is full (%lld refused in all)", refusal,
+              refused_connections_);
+    // The client shows this text, and the connection ends as a lost one does.
+    socket->write(protocol::Encode_frame(server_full_message));
+    socket->flush();
+    if (closing_refusals_ >= max_closing_refusals) {
+        socket->abort();
+        delete socket;
+        return;
+    }
+    ++closing_refusals_;
+    socket->setParent(this);
+    auto finished = std::make_shared<bool>(false);
+    auto finish = [this, socket, finished] {
+        if (std::exchange(*finished, true))
+            return;
+        --closing_refusals_;
+        socket->abort();
+        socket->deleteLater();
+    };
+    connect(socket, &QTcpSocket::disconnected, this, finish);
+    QTimer::singleShot(refusal_close_ms, socket, finish);
+    socket->disconnectFromHost();
+}
+
+void Server::Take_client_address(Session* session, const QHostAddress& client)
+{
+    if (client.isNull() || session->closing())
+        return;  // "UNKNOWN": the tunnel's own address counts
+    const QHostAddress address = Host_of(client);
+    if (--connections_by_address_[session->peer_address()] <= 0)
+        connections_by_address_.remove(session->peer_address());
+    session->Set_peer_address(address);
+    if (connections_by_address_.value(address) >= max_connections_per_address) {
+        if (++refused_connections_ <= 10 || refused_connections_ % 1000 == 0)
+            qInfo("session %d: connection refused: the address holds its most connections; told the server is "
+                  "full (%lld refused in all)", session->key(), refused_connections_);
+        session->Send(server_full_message);
+        ++connections_by_address_[address];  // taken off again as it closes
+        Close_session(session, true);
+        return;
+    }
+    ++connections_by_address_[address];
 }
 
 void Server::Pause_accepting()
@@ -266,6 +335,7 @@ void Server::Close_session(Session* session, bool flush)
     if (session->closing())
         return;
     Log_out(session);
+    Withdraw_login(session);
     session->Mark_closing();
     sessions_.erase(session->key());
     if (--connections_by_address_[session->peer_address()] <= 0)

@@ -59,7 +59,13 @@ private:
 
     // sessions and framing (server.cpp)
     void Accept_connections();
-    const char* Connection_refusal(const QHostAddress& address) const;
+    // Why a new connection from `address` is refused, or nullptr; a tunnel's
+    // connections are capped per address for the clients its header names.
+    const char* Connection_refusal(const QHostAddress& address, bool tunnel) const;
+    // Tells the newcomer the server is full, then closes its connection.
+    void Refuse_connection(QTcpSocket* socket, const char* refusal);
+    // A tunnel's header named the connection's client (null: it did not know it).
+    void Take_client_address(Session* session, const QHostAddress& client);
     void Pause_accepting();
     void Check_slow_senders();
     void Handle_message(Session* session, const QString& text);
@@ -78,11 +84,18 @@ private:
     void Handle_login(Session* session, const protocol::Message& message);
     void Handle_register(Session* session, const protocol::Message& message);
     void Handle_logout(Session* session, const protocol::Message& message);
+    // Hashes the logins whose turn has come, and sets the timer for the next turn.
+    void Start_due_logins();
+    void Withdraw_login(Session* session);
     void Hash_login(Session* session, const QString& email, const QString& password);
     void Answer_login(Session* session, const QString& email, const QByteArray& derived);
     std::function<void()> Busy_answer(int session_key, const QString& command);
     void Refuse_later(Session* session, const QString& reason, const QString& command);
     void Complete_login(Session* session, const Account& account, const QString& command);
+    // A login waits for the verdict of a game its account's earlier session forfeited;
+    // the logins that wait are answered, in order, once that game has gone.
+    void Await_verdict(Session* session, int account_id, int game_id, const QString& command);
+    void Resume_logins_after(int game_id);
     void Log_out(Session* session);
 
     // lobby (lobby.cpp): the lists, and every push that keeps the logged-in
@@ -180,12 +193,20 @@ private:
     Referee_runner referee_;
 
     // accounts (accounts.cpp)
-    Hash_queue hash_queue_{[this](int key) { return Session_by_key(key) != nullptr; }};
+    Hash_queue hash_queue_{options_.max_connections, [this](int key) { return Session_by_key(key) != nullptr; }};
     Login_throttle login_throttle_;
+    struct Waiting_login { QString email, password; };
+    QHash<int, Waiting_login> waiting_logins_;  // by session key, while the throttle holds them
+    QTimer login_turn_timer_;
+    struct Login_awaiting_verdict { int session_key; int account_id; QString command; };
+    QMultiHash<int, Login_awaiting_verdict> logins_awaiting_verdict_;  // by game id
+    QHash<int, int> verdict_awaited_for_account_;  // the game id, by account id
+    qint64 logins_held_ = 0;
     int login_cost_ = 0;  // PBKDF2 iterations every login spends; 0 until the first
 
     // connection limits (server.cpp)
     QHash<QHostAddress, int> connections_by_address_;
     qint64 refused_connections_ = 0;
+    int closing_refusals_ = 0;  // refused connections letting their message go
     QTimer slow_sender_timer_;
 };

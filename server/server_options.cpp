@@ -54,6 +54,7 @@ bool Parse_server_options(const QStringList& arguments, Server_options* options,
         {QStringLiteral("inactivity-limit"), QStringLiteral("Seconds of silence before a session is closed (default 600)."), QStringLiteral("SECONDS")},
         {QStringLiteral("clock-grace"), QStringLiteral("Seconds past a time limit before the server ends the turn (default 10)."), QStringLiteral("SECONDS")},
         {QStringLiteral("max-connections"), QStringLiteral("Connections held at once (default 4000)."), QStringLiteral("N")},
+        {QStringLiteral("proxy-from"), QStringLiteral("Address of a tunnel (stunnel \"protocol = proxy\", HAProxy \"send-proxy\") whose connections begin with a PROXY protocol v1 header naming the client; connection caps and login throttles then count the client's address. A connection from it without a valid header is closed. Repeat the option or give a comma-separated list."), QStringLiteral("ADDRESS")},
         {QStringLiteral("frame-time-limit"), QStringLiteral("Test only: seconds from a frame's first byte to its last (default 30)."), QStringLiteral("SECONDS")},
         {QStringLiteral("hash-iterations"), QStringLiteral("PBKDF2 iterations for new passwords (default 100000; lower only for tests)."), QStringLiteral("N")},
         {QStringLiteral("clock-second-ms"), QStringLiteral("Test only: milliseconds per clock second (default 1000)."), QStringLiteral("MS")},
@@ -80,6 +81,15 @@ bool Parse_server_options(const QStringList& arguments, Server_options* options,
         }
         options->listen_address = address;
     }
+    for (const QString& value : parser.values(QStringLiteral("proxy-from")))
+        for (const QString& text : value.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            QHostAddress address;
+            if (!address.setAddress(text.trimmed())) {
+                *error = QStringLiteral("--proxy-from needs IP addresses");
+                return false;
+            }
+            options->proxy_from << address;
+        }
     if (parser.isSet(QStringLiteral("port"))) {
         bool ok = false;
         const uint port = parser.value(QStringLiteral("port")).toUInt(&ok);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QHostAddress>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -26,6 +27,9 @@ struct Server_options {
     int hash_iterations = 100000;
     // Connections held at once, logged in or not.
     int max_connections = 4000;
+    // Tunnels (stunnel, HAProxy) whose connections open with a PROXY protocol
+    // header naming the client; caps and throttles count that client's address.
+    QList<QHostAddress> proxy_from;
     // Seconds a frame may take from its first byte to its last (slow senders);
     // only tests shorten it.
     double frame_time_limit_seconds = 30;

@@ -5,6 +5,7 @@
 #include <QtEndian>
 
 #include "protocol/frame.h"
+#include "proxy_header.h"
 
 namespace {
 
@@ -96,6 +97,8 @@ void Session::Read_frames()
         if (!frame_clock_.isValid())
             frame_clock_.start();
     }
+    if (awaiting_proxy_header_ && !Read_proxy_header())
+        return;
     while (!closing_) {
         if (Frame_too_long_before_login()) {
             emit peer_broken(this, "a frame above 64 KiB before login");
@@ -119,4 +122,20 @@ void Session::Read_frames()
         emit message_received(this, message);
         Fit_read_buffer();
     }
+}
+
+bool Session::Read_proxy_header()
+{
+    const proxy_header::Header header = proxy_header::Parse(socket_->peek(proxy_header::max_length));
+    if (header.result == proxy_header::Result::incomplete)
+        return false;  // the slow senders' clock bounds the wait for the rest
+    if (header.result == proxy_header::Result::invalid) {
+        emit peer_broken(this, "no valid PROXY protocol header from a tunnel named by --proxy-from");
+        return false;
+    }
+    socket_->skip(header.length);
+    awaiting_proxy_header_ = false;
+    Frame_done();
+    emit proxy_header_read(this, header.source);
+    return !closing_;
 }

@@ -43,6 +43,13 @@ public:
     int key() const { return key_; }
     QTcpSocket* socket() const { return socket_; }
     const QHostAddress& peer_address() const { return peer_address_; }
+    // The connection comes from a tunnel: its first bytes are a PROXY protocol
+    // header (proxy_header.h) naming the client, reported through
+    // proxy_header_read before any frame is read; without a valid one the peer is
+    // broken.
+    void Expect_proxy_header() { awaiting_proxy_header_ = true; }
+    // The client's address, once the server has counted the connection for it.
+    void Set_peer_address(const QHostAddress& address) { peer_address_ = address; }
     bool logged_in() const { return account_id > 0; }
     bool closing() const { return closing_; }
     void Mark_closing() { closing_ = true; }
@@ -97,9 +104,13 @@ signals:
     void peer_broken(Session* session, const char* reason);
     void send_queue_overflowed(Session* session);
     void disconnected(Session* session);
+    // `client` is null when the tunnel does not know it ("UNKNOWN").
+    void proxy_header_read(Session* session, const QHostAddress& client);
 
 private:
     void Read_frames();
+    // False while the header is still to come or was broken (then reported).
+    bool Read_proxy_header();
     bool Frame_too_long_before_login();
     // Skips what has come of a frame too long after login (starting on its length
     // field); false when no such frame is under way.
@@ -110,7 +121,8 @@ private:
 
     const int key_;
     QTcpSocket* socket_;
-    const QHostAddress peer_address_;
+    QHostAddress peer_address_;
+    bool awaiting_proxy_header_ = false;
     qint64 pending_length_ = 0;
     qint64 discard_left_ = 0;  // bytes still to skip of a frame too long after login
     int discarded_frames_ = 0;

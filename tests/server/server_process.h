@@ -111,6 +111,14 @@ public:
             log_ += process_->readAllStandardError();
         return log_;
     }
+    // How many lines of the log so far hold `text`.
+    int Log_lines_with(const QByteArray& text)
+    {
+        int count = 0;
+        for (const QByteArray& line : Log().split('\n'))
+            count += line.contains(text) ? 1 : 0;
+        return count;
+    }
     // The server's resident memory in kilobytes (VmRSS), 0 when unknown.
     qint64 Resident_kilobytes() const { return Status_kilobytes("VmRSS:"); }
     // The most resident memory the server has had so far (VmHWM).

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include "game_steps.h"
 #include "protocol_client.h"
 #include "server_process.h"
 
@@ -199,11 +200,37 @@ private slots:
         QCOMPARE(watcher.Take(QStringLiteral("player_remove")), protocol::Fields(first_row)[0]);
         const QStringList second_row = protocol::Fields(watcher.Take(QStringLiteral("player_add")));
         QCOMPARE(second_row.value(2), QStringLiteral("taken"));
-        // The first connection stays open but is no longer logged in.
-        first.Send(QStringLiteral("players::"));
+        // The first connection is closed after its message, so its client is not left
+        // logged out in a window that looks logged in.
+        QVERIFY(first.Wait_disconnected());
         QVERIFY(second.Sync());
-        QVERIFY(!first.Next(QStringLiteral("players_begin"), nullptr, 300));
-        QVERIFY(first.Socket().state() == QAbstractSocket::ConnectedState);
+    }
+
+    void a_second_login_during_a_game_carries_the_rating_stored_after_its_forfeit()
+    {
+        Protocol_client opponent, first, second;
+        QVERIFY(opponent.Register_and_login(QStringLiteral("opponent"), server_.Port()));
+        QVERIFY(first.Connect(server_.Port()));
+        QCOMPARE(first.Register(QStringLiteral("forfeiter"), QStringLiteral("forfeiter@example.org"),
+                                QStringLiteral("secret-f"))[0], QStringLiteral("1"));
+        QVERIFY(Start_game({&first, &opponent}) > 0);
+        QVERIFY(second.Connect(server_.Port()));
+        const QStringList answer = second.Login(QStringLiteral("forfeiter@example.org"), QStringLiteral("secret-f"));
+        // The first session's game was forfeited and its loss stored before the answer.
+        QVERIFY(first.Next(QStringLiteral("message")));
+        QVERIFY(first.Wait_disconnected());
+        const QStringList over = protocol::Fields(opponent.Take(QStringLiteral("game_over")));
+        QCOMPARE(over.size(), 5);
+        const int loser_rating = 1600 - (over[4].toInt() - 1600);
+        QVERIFY(loser_rating < 1600);
+        QCOMPARE(answer.value(0), QStringLiteral("1"));
+        QCOMPARE(answer.value(3).toInt(), loser_rating);
+        // The lobby shows the same rating.
+        QVERIFY(second.Sync());
+        second.Send(QStringLiteral("players::"));
+        QVERIFY(second.Next(QStringLiteral("players_begin")));
+        const QString players = second.Take(QStringLiteral("players"));
+        QVERIFY2(players.contains(QStringLiteral(",forfeiter,%1,").arg(loser_rating)), qPrintable(players));
     }
 
     void the_log_holds_no_names_or_passwords()

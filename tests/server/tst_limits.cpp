@@ -37,6 +37,9 @@ bool A_freed_place_is_served(quint16 port)
     return false;
 }
 
+// What a newcomer is told at a connection cap.
+const QString server_full = QStringLiteral("The server is full; please try again in a few minutes.");
+
 // Closes the socket with a reset (SO_LINGER 0) instead of an orderly end.
 void Reset(QTcpSocket& socket)
 {
@@ -239,6 +242,7 @@ private slots:
         }
         Protocol_client refused;
         QVERIFY(refused.Connect(server.Port()));
+        QCOMPARE(refused.Take(QStringLiteral("message")), server_full);
         QVERIFY(refused.Wait_disconnected());
         QVERIFY(server.Log().contains("connection refused: the server holds its most connections"));
         // A place that comes free is taken again once the server has seen it go.
@@ -259,6 +263,7 @@ private slots:
         }
         Protocol_client refused;
         QVERIFY(refused.Connect(server.Port()));
+        QCOMPARE(refused.Take(QStringLiteral("message")), server_full);
         QVERIFY(refused.Wait_disconnected());
         QVERIFY(server.Log().contains("connection refused: the address holds its most connections"));
         // Another address of the loopback network is another host.
