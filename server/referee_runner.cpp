@@ -91,6 +91,8 @@ void Referee_runner::Submit(int game_id, int seats, const QStringList& lines, Do
 
 void Referee_runner::Submit_moves_so_far(int game_id, const QStringList& lines, Done done)
 {
+    // Submit() only queues the job (it is given out from the event loop), so it is
+    // still the last one here, and only its closing line differs.
     Submit(game_id, 0, lines, std::move(done));
     Job& job = queue_.back();
     job.moves_so_far = int(lines.size()) - 1;
