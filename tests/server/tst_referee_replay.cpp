@@ -269,8 +269,8 @@ void Referee_replay_test::every_move_is_handled_as_an_observer_does_data()
     QTest::newRow("a move after the end is ignored")
         << QStringList{begin, "player_move::5=pass,0,", "player_move::5=pass,1,", "player_move::5=pass,0,"}
         << "0 0\n1 0\n";
-    // No client can play piece 999999: the turn of the one seat still in play ends
-    // and comes back to it, as on every client.
+    // No client can play piece 999999: it ends the seat's turn as its pass, so with
+    // the other seat's pass for good the game ends there, as on every client.
     QTest::newRow("a piece no client has, from the only seat in play")
         << QStringList{begin, "player_move::5=piece,0,999999,0,0,0", "player_move::5=pass_all,1,",
                        "player_move::5=piece,0,999999,0,0,0", "player_move::5=pass,0,"}
