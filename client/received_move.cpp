@@ -6,7 +6,8 @@
 // the drop test is the one the mouse uses, not a copy of it. The server cannot see
 // the board: it relays a piece move of the seat to move and hands the turn on
 // whether or not the move can be played, so a refused piece move of that seat must
-// end its turn here too, or the server's turn order would run ahead of ours.
+// end its turn here too, or the server's turn order would run ahead of ours; it
+// counts as a pass (protocol/turn_rule.h), so such moves cannot keep a game going.
 #include "frontend/renderarea.h"
 
 #include "engine/player_move.h"
@@ -87,7 +88,7 @@ void RenderArea::Report_unplayable_move(const QString& refusal)
 void RenderArea::Take_turn_without_move()
 {
     Complete_capture_animation();
-    passed[player_to_move] = false;
+    Apply_move_to_seat_flags(player_to_move, MOVE_PIECE, false);
     Set_next_player_to_move();
 }
 

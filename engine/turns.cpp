@@ -24,17 +24,7 @@ void RenderArea::Game_make_next_move(PlayerMove* move, bool record, bool send)
     if (record)
         moves.append(move);
 
-    switch (move->Kind()) {
-    case MOVE_PASS:
-        passed[seat] = true;
-        break;
-    case MOVE_PASS_ALL:
-        passed_all[seat] = true;
-        break;
-    case MOVE_RESIGN:
-        resigned[seat] = true;
-        break;
-    case MOVE_PIECE:
+    if (move->Kind() == MOVE_PIECE) {
         dragging = true;
         dragged_piece = pieces[move->piece];
         dragged_piece->anchor_index = move->tile;
@@ -47,11 +37,10 @@ void RenderArea::Game_make_next_move(PlayerMove* move, bool record, bool send)
         dragged_piece = nullptr;
         dragging = false;
         Capture_territory();
-        passed[seat] = false;
         Move_player_pieces();
         update();
-        break;
     }
+    Apply_move_to_seat_flags(seat, move->Kind(), true);
 
     Set_next_player_to_move();
 
@@ -59,6 +48,15 @@ void RenderArea::Game_make_next_move(PlayerMove* move, bool record, bool send)
     // the score report that the scoring sent.
     if (logged_in && send && game_state != GAME_REVIEWING && game_state != GAME_OBSERVING)
         Write_to_server(Get_player_move_as_string(move));
+}
+
+void RenderArea::Apply_move_to_seat_flags(int seat, Move_kind kind, bool piece_played)
+{
+    protocol::Turn_seat flags{passed[seat], passed_all[seat], resigned[seat]};
+    protocol::Apply_move_to_seat(flags, kind, piece_played);
+    passed[seat] = flags.passed;
+    passed_all[seat] = flags.passed_all;
+    resigned[seat] = flags.resigned;
 }
 
 void RenderArea::Set_next_player_to_move()

@@ -281,6 +281,9 @@ public:
     // Applies any move, from whatever source; record hands the move to `moves`.
     void Game_make_next_move(PlayerMove* move, bool record, bool send);
     void Set_next_player_to_move();
+    // The move's effect on its seat's pass, pass-all and resign flags, by the shared
+    // turn rule; `piece_played` false: a piece move no client can play (a pass).
+    void Apply_move_to_seat_flags(int seat, Move_kind kind, bool piece_played);
     void Set_enabled_game_play_buttons();
     void Player_pass();
     void Player_pass_all();
@@ -359,7 +362,7 @@ public:
     // is no legal move of the game being played or observed is ignored.
     void Handle_received_move(const QString& text);
     // The seat to move's turn ends without a move: the board stays as it is, the
-    // seat counts as having moved (not passed), and the turn goes on.
+    // seat counts as having passed, and the turn rule goes on (it may end the game).
     void Take_turn_without_move();
     // Whether a decoded move may be applied to the position as it stands: the seat
     // to move, its own piece from its tray, a drop the mouse could make. Why not,

@@ -3,6 +3,16 @@
 
 namespace protocol {
 
+void Apply_move_to_seat(Turn_seat& seat, Move_kind kind, bool piece_played)
+{
+    switch (kind) {
+    case MOVE_PASS: seat.passed = true; break;
+    case MOVE_PASS_ALL: seat.passed_all = true; break;
+    case MOVE_RESIGN: seat.resigned = true; break;
+    case MOVE_PIECE: seat.passed = !piece_played; break;
+    }
+}
+
 Next_turn Next_turn_after(const QList<Turn_seat>& seats, int mover)
 {
     const int players = int(seats.size());

@@ -7,6 +7,8 @@
 
 #include <QList>
 
+#include "protocol/codes.h"
+
 namespace protocol {
 
 struct Turn_seat {
@@ -20,6 +22,14 @@ struct Next_turn {
     int seat = 0;            // the seat to move; the mover's own seat when the game is over
     int steps = 0;           // seats stepped over to reach it, each a clock charge (0 when over)
 };
+
+// What a move of `kind` does to its seat's flags. A piece move the board takes clears
+// the seat's pass. One that no client can play (a piece or tile that is not there,
+// a covered tile) still ends the seat's turn, and counts as a pass: otherwise a
+// player could answer every pass of the leader with such a move and the game would
+// never end. The server cannot tell the two apart and applies every piece move as
+// played; the players' score reports tell it of an end it missed.
+void Apply_move_to_seat(Turn_seat& seat, Move_kind kind, bool piece_played = true);
 
 // After the move of seat `mover` (one of `seats`): the end test, then the next seat in
 // order that has neither passed for the rest of the game nor resigned.

@@ -1,6 +1,10 @@
 // The server's clocks: each seat is charged the time from the arrival of the move
 // before its turn to the arrival of its own move. A seat whose clock passes its
 // limit plus the grace is ended by the server, so a silent client cannot stall a game.
+// Arrival is when the move's bytes reached the machine, not when the server read
+// them: a server that was busy or stopped for a while (SIGSTOP, a paused virtual
+// machine) reads the input waiting for the seat to move before it checks that
+// seat's clock, and charges such a move only up to its arrival.
 #include "server.h"
 
 #include <climits>
@@ -18,6 +22,9 @@ QString Clock_expired_message(const QString& name)
     return QStringLiteral("clock_expired::The clock of ") + name + QStringLiteral(" ran out.");
 }
 
+// A move that waited unread this long is worth a line in the log.
+constexpr qint64 long_unread_wait_ms = 1000;
+
 // The time the seat to move has used: its earlier turns and this one so far.
 qint64 Clock_used_ms(const Game& game)
 {
@@ -26,10 +33,15 @@ qint64 Clock_used_ms(const Game& game)
 
 }  // namespace
 
-void Server::Charge_clock(Game* game)
+void Server::Charge_clock(Game* game, qint64 arrived_ms_ago)
 {
-    if (game->turn_clock.isValid())
-        game->seats[game->to_move].used_ms += game->turn_clock.restart();
+    if (!game->turn_clock.isValid())
+        return;
+    const qint64 turn_ms = game->turn_clock.restart();
+    if (arrived_ms_ago >= long_unread_wait_ms)
+        qInfo("game %d: the move of seat %d waited %lld ms unread; its clock is charged up to its arrival", game->id,
+              game->to_move, arrived_ms_ago);
+    game->seats[game->to_move].used_ms += qMax<qint64>(0, turn_ms - arrived_ms_ago);
 }
 
 void Server::Start_turn(Game* game)
@@ -63,6 +75,16 @@ void Server::Watchdog_fired(int game_id)
     Game* game = Find_game(game_id);
     if (!game || game->phase != Game_phase::Playing)
         return;
+    // The move that would stop this clock may be waiting unread: it is read first.
+    if (Session* mover = Session_by_key(game->seats[game->to_move].session_key)) {
+        const qsizetype moves = game->moves.size();
+        mover->Read_waiting_input();
+        game = Find_game(game_id);
+        // A move ends the turn and arms the watchdog for the next; a departure or a
+        // report may have ended the game.
+        if (!game || game->phase != Game_phase::Playing || game->moves.size() != moves)
+            return;
+    }
     const double allowed_ms = game->time_limit * options_.clock_second_ms + options_.clock_grace_seconds * 1000;
     const qint64 used_ms = Clock_used_ms(*game);
     if (used_ms <= allowed_ms) {

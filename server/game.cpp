@@ -25,12 +25,12 @@ int Game::Seat_of_session(int session_key) const
 bool Game::Apply_move(Move_kind kind)
 {
     Game_seat& mover = seats[to_move];
-    switch (kind) {
-    case protocol::MOVE_PASS: mover.passed = true; break;
-    case protocol::MOVE_PASS_ALL: mover.passed_all = true; break;
-    case protocol::MOVE_RESIGN: mover.resigned = true; break;
-    case protocol::MOVE_PIECE: mover.passed = false; break;
-    }
+    // Every piece move as played: the server cannot see the board (game.h).
+    protocol::Turn_seat moved{mover.passed, mover.passed_all, mover.resigned};
+    protocol::Apply_move_to_seat(moved, kind);
+    mover.passed = moved.passed;
+    mover.passed_all = moved.passed_all;
+    mover.resigned = moved.resigned;
     QList<protocol::Turn_seat> flags;
     for (const Game_seat& seat : seats)
         flags.append({seat.passed, seat.passed_all, seat.resigned});

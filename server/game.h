@@ -30,6 +30,12 @@ struct Game_seat {
     bool passed = false, passed_all = false, resigned = false, departed = false;
     bool score_reported = false;
     int score = 0;
+    // The moves the game had when this seat's report, in play, last had them
+    // replayed: one such check per seat and turn (reported_end.cpp).
+    int end_checked_at = -1;
+    // The seat reported in its own turn: its client reports before the move that
+    // ends the game, so the moves are replayed once more after its next move.
+    bool check_after_move = false;
     qint64 used_ms = 0;  // clock time charged to this seat
 };
 
@@ -53,6 +59,7 @@ public:
     QSet<int> observers;  // session keys (edited only by Seating, seating.h)
     QElapsedTimer turn_clock;
     bool clock_notice_sent = false;  // this turn's "clock_expired" has gone out
+    int end_replayed_at = -1;  // the moves last replayed for a score reported in play (reported_end.cpp)
     QTimer watchdog;
 
     // Listed among the active games: playing, or ended and awaiting its verdict.

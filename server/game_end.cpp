@@ -42,6 +42,8 @@ void Server::Handle_player_score(Session* session, const protocol::Message& mess
     // ends the game, so a report may come in play.
     game->seats[seat].score = score;
     game->seats[seat].score_reported = true;
+    if (game->phase == Game_phase::Playing)
+        Check_reported_end(game, seat);
 }
 
 void Server::Game_has_ended(Game* game)

@@ -82,7 +82,8 @@ void Server::Handle_player_move(Session* session, const protocol::Message& messa
     }
     // Relayed as the server writes it, so that nothing a client slipped in after
     // the move's fields travels on.
-    Make_move(game, decoded.move.kind, protocol::Move_message(game->id, decoded.move), session->key());
+    Make_move(game, decoded.move.kind, protocol::Move_message(game->id, decoded.move), session->key(),
+              session->Input_age_ms());
 }
 
 QList<Session*> Server::Audience(const Game& game, bool players, bool observers) const
@@ -108,9 +109,10 @@ void Server::Relay(Game* game, const QString& message, int except_key)
             session->Send_frame(frame, Session::Delivery::now);
 }
 
-void Server::Make_move(Game* game, Move_kind kind, const QString& message, int except_key)
+void Server::Make_move(Game* game, Move_kind kind, const QString& message, int except_key, qint64 arrived_ms_ago)
 {
-    Charge_clock(game);
+    Charge_clock(game, arrived_ms_ago);
+    const int mover = game->to_move;
     game->moves << message;
     const bool ended = game->Apply_move(kind);
     // Stored before anyone learns of the end; its verdict comes through the event loop.
@@ -120,8 +122,10 @@ void Server::Make_move(Game* game, Move_kind kind, const QString& message, int e
     Relay(game, message, except_key);
     // Found again after the sends rather than trusted across them.
     game = Find_game(id);
-    if (game && !ended)
+    if (game && !ended) {
+        Check_after_reported_move(game, mover);
         Start_turn(game);
+    }
 }
 
 void Server::Handle_observe(Session* session, const protocol::Message& message)

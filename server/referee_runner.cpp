@@ -26,6 +26,9 @@ constexpr int max_attempts = 2;
 constexpr int games_per_worker = 2;
 
 const QByteArray end_of_game = "end_of_game\n";
+const QByteArray end_of_moves_so_far = "end_of_moves_so_far\n";
+const QByteArray in_play = "in_play";
+const QByteArray ended_after_prefix = "ended_after ";
 const QByteArray end_of_verdict = "end_of_verdict";
 const QByteArray failed_prefix = "failed: ";
 
@@ -84,6 +87,17 @@ void Referee_runner::Submit(int game_id, int seats, const QStringList& lines, Do
     // Given out from the event loop: a worker that cannot start must not answer
     // before Submit() has returned.
     QTimer::singleShot(0, this, &Referee_runner::Dispatch);
+}
+
+void Referee_runner::Submit_moves_so_far(int game_id, const QStringList& lines, Done done)
+{
+    // Submit() only queues the job (it is given out from the event loop), so it is
+    // still the last one here, and only its closing line differs.
+    Submit(game_id, 0, lines, std::move(done));
+    Job& job = queue_.back();
+    job.moves_so_far = int(lines.size()) - 1;
+    job.input.chop(end_of_game.size());
+    job.input += end_of_moves_so_far;
 }
 
 void Referee_runner::Finish_running(std::function<void()> idle)
@@ -219,6 +233,18 @@ bool Referee_runner::Answer(Worker* worker, const QList<QByteArray>& answer)
     if (lines.size() == 1 && lines[0].startsWith(failed_prefix)) {
         // The referee could not use the game: another worker would not either.
         verdict.failure = QString::fromUtf8(lines[0].mid(failed_prefix.size())).left(max_failure_text);
+    } else if (job.moves_so_far >= 0) {
+        // One line: the game goes on, or the move that ended it, among those sent.
+        bool ok = lines.size() == 1 && lines[0] == in_play;
+        if (!ok && lines.size() == 1 && lines[0].startsWith(ended_after_prefix)) {
+            verdict.ended_after = lines[0].mid(ended_after_prefix.size()).toInt(&ok);
+            ok = ok && verdict.ended_after >= 1 && verdict.ended_after <= job.moves_so_far;
+        }
+        if (!ok) {
+            Fault(worker, QStringLiteral("the referee's answer is neither in play nor an end: ")
+                              + QString::fromUtf8(lines.join(" / ")).left(max_failure_text));
+            return false;
+        }
     } else {
         // Exactly one "seat score" line per seat, in seat order.
         bool ok = lines.size() == job.seats;

@@ -25,6 +25,9 @@ class QTimer;
 struct Referee_verdict {
     QList<int> scores;  // one per seat, in seat order
     QString failure;    // empty when the replay gave the scores
+    // Of a check of a game in play (Submit_moves_so_far): the moves up to the one
+    // that ended it on every client; 0 while it goes on. No scores come with it.
+    int ended_after = 0;
 };
 
 // A QObject for its processes and timers; it has no signals of its own.
@@ -43,6 +46,9 @@ public:
     // Replays a game of `seats` players: `lines` are what an observer received
     // (the "game_begin_observe" message, then every "player_move").
     void Submit(int game_id, int seats, const QStringList& lines, Done done);
+    // The same for the moves so far of a game still in play: the verdict says
+    // whether, and after which move, every client has ended it.
+    void Submit_moves_so_far(int game_id, const QStringList& lines, Done done);
     // Starts no further game; `idle` is called, through the event loop, once no
     // game is being judged any more. The games still queued get no verdict.
     void Finish_running(std::function<void()> idle);
@@ -58,6 +64,7 @@ private:
         QByteArray input;  // the game's lines and the line that ends it
         Done done;
         int attempts = 0;  // workers that have failed on it so far
+        int moves_so_far = -1;  // the moves of a game in play to check; -1: a finished game
     };
     struct Worker {
         QProcess* process = nullptr;

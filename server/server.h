@@ -133,7 +133,8 @@ private:
     // The sessions of a game's players (in seat order) and of its observers.
     QList<Session*> Audience(const Game& game, bool players, bool observers) const;
     void Relay(Game* game, const QString& message, int except_key);
-    void Make_move(Game* game, Move_kind kind, const QString& message, int except_key);
+    // `arrived_ms_ago`: how long the move waited unread (server.h's clocks charge up to its arrival).
+    void Make_move(Game* game, Move_kind kind, const QString& message, int except_key, qint64 arrived_ms_ago = 0);
     void Pass_departed_seats(Game* game);
     void Leave_games(Session* session);
 
@@ -142,7 +143,7 @@ private:
     void Arm_watchdog(Game* game);
     void Watchdog_fired(int game_id);
     void Handle_clock_expired(Session* session, const protocol::Message& message);
-    void Charge_clock(Game* game);
+    void Charge_clock(Game* game, qint64 arrived_ms_ago = 0);
 
     // scores, abort and the end (game_end.cpp)
     void Handle_player_score(Session* session, const protocol::Message& message);
@@ -160,6 +161,16 @@ private:
     Finished_game Result_of(const Ended_game& ended, const QList<int>& scores) const;
     void Tell_players(Game* game, const Ended_game& ended, const Finished_game& record, bool stored);
     void Drop_game(int game_id);
+
+    // an end the players' clients reached first, by moves no client can play
+    // (reported_end.cpp): a score reported in play has the moves so far replayed,
+    // and the game ends where that replay ends it
+    void Check_reported_end(Game* game, int seat);
+    // After a move of `mover` that left the game in play.
+    void Check_after_reported_move(Game* game, int mover);
+    // After `wait_ms`, unless the moves so far have been replayed meanwhile.
+    void Replay_moves_so_far(Game* game, int seat, int wait_ms);
+    void Take_reported_end(int game_id, int seat, const Referee_verdict& verdict);
 
     // statistics and client error reports (statistics.cpp)
     void Handle_player_stats(Session* session, const protocol::Message& message);

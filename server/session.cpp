@@ -7,6 +7,11 @@
 #include "protocol/frame.h"
 #include "proxy_header.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+
 namespace {
 
 // Room for one frame of the largest size and a little more: a client that sends
@@ -138,4 +143,24 @@ bool Session::Read_proxy_header()
     Frame_done();
     emit proxy_header_read(this, header.source);
     return !closing_;
+}
+
+void Session::Read_waiting_input()
+{
+    int waiting = 0;
+    if (closing_ || socket_gone_ || ::ioctl(int(socket_->socketDescriptor()), FIONREAD, &waiting) != 0
+        || waiting <= 0)
+        return;
+    // The socket is readable now, so this waits for nothing: it reads and emits
+    // readyRead, which reads the frames.
+    socket_->waitForReadyRead(0);
+}
+
+qint64 Session::Input_age_ms() const
+{
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    if (::getsockopt(int(socket_->socketDescriptor()), IPPROTO_TCP, TCP_INFO, &info, &size) != 0)
+        return 0;
+    return info.tcpi_last_data_recv;
 }

@@ -82,6 +82,13 @@ public:
     // go as its answers do.
     void Write_with_this_pass() { List(Delivery::this_pass); }
 
+    // Takes in what waits unread in the socket and hands out its frames now, as a
+    // read notification would; for a check that must not overtake waiting input.
+    void Read_waiting_input();
+    // Milliseconds since the socket's last bytes reached this machine (the kernel's
+    // count; 0 when unknown): how long the input being read has waited at most.
+    qint64 Input_age_ms() const;
+
     // Login state
     int account_id = 0;
     QString name;

@@ -3,7 +3,10 @@
 // (the "game_begin_observe" message, then one "player_move" message per line) and
 // closed by a line of its own, "end_of_game". For each it prints one line per seat,
 // "seat score", or one line "failed: <why>" for a game it cannot use at all, then
-// the line "end_of_verdict", and reads the next. It ends at the end of its input
+// the line "end_of_verdict", and reads the next. The moves so far of a game the
+// server still holds in play are closed by "end_of_moves_so_far" instead; for them
+// it prints "ended_after N" when the N-th move ended the game on every client,
+// "in_play" when the game goes on (or "failed: <why>"), then "end_of_verdict". It ends at the end of its input
 // (status 0), or at once with a line on standard error when the boards file cannot
 // be read (status 1; 2 for a wrong command line).
 // Assumption: the server feeds it one game at a time and waits for the answer, so a
@@ -22,6 +25,7 @@ namespace {
 constexpr qint64 max_game_bytes = 16 * 1024 * 1024;
 
 const std::string end_of_game = "end_of_game";
+const std::string end_of_moves_so_far = "end_of_moves_so_far";
 
 }  // namespace
 
@@ -48,7 +52,8 @@ int main(int argc, char* argv[])
     qint64 game_bytes = 0;
     std::string line;
     while (std::getline(std::cin, line)) {
-        if (line != end_of_game) {
+        const bool so_far = line == end_of_moves_so_far;
+        if (line != end_of_game && !so_far) {
             game_bytes += qint64(line.size()) + 1;
             if (game_bytes <= max_game_bytes)
                 game << QString::fromStdString(line);
@@ -57,13 +62,19 @@ int main(int argc, char* argv[])
         const Replay_verdict verdict =
             game_bytes > max_game_bytes
                 ? Replay_verdict{{}, QStringLiteral("the game is longer than %1 bytes").arg(max_game_bytes)}
-                : Judge_observed_game(arguments[1], game);
+                : Judge_observed_game(arguments[1], game,
+                                      so_far ? Replay_goal::moves_so_far : Replay_goal::finished_game);
         game.clear();
         game_bytes = 0;
         if (!verdict.failure.isEmpty()) {
             fprintf(stderr, "quorbel-referee: %s\n", qUtf8Printable(verdict.failure));
             // One line: the reason must not read as further answers.
             printf("failed: %s\n", qUtf8Printable(verdict.failure.simplified()));
+        } else if (so_far) {
+            if (verdict.ended_after > 0)
+                printf("ended_after %d\n", verdict.ended_after);
+            else
+                printf("in_play\n");
         } else {
             for (int seat = 0; seat < verdict.scores.size(); ++seat)
                 printf("%d %d\n", seat, verdict.scores[seat]);

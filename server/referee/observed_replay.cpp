@@ -26,7 +26,7 @@ void Load_boards_file(RenderArea& area, const QString& boards_file, QString* pro
 
 }  // namespace
 
-Replay_verdict Replay_observed_game(RenderArea& area, const QStringList& lines)
+Replay_verdict Replay_observed_game(RenderArea& area, const QStringList& lines, Replay_goal goal)
 {
     if (lines.isEmpty() || !lines[0].startsWith(QLatin1String("game_begin_observe::")))
         return Failure(QStringLiteral("the first line is no game description"));
@@ -38,23 +38,25 @@ Replay_verdict Replay_observed_game(RenderArea& area, const QStringList& lines)
     if (area.game_state != GAME_OBSERVING)
         return Failure(QStringLiteral("the description names no game of this boards file: ") + lines[0]);
 
+    Replay_verdict verdict;
     for (int i = 1; i < lines.size(); ++i) {
         if (!lines[i].startsWith(QLatin1String("player_move::")))
             return Failure(QStringLiteral("line %1 is no move: %2").arg(i + 1).arg(lines[i]));
         // Whatever the client makes of it, a move it ignores included: the verdict
         // follows the moves as every observer saw them.
         area.Handle_server_message(lines[i]);
+        if (verdict.ended_after == 0 && area.game_state == GAME_FINISHED)
+            verdict.ended_after = i;
     }
     if (area.game_state != GAME_FINISHED)
-        return Failure(QStringLiteral("the moves do not end the game"));
+        return goal == Replay_goal::moves_so_far ? verdict : Failure(QStringLiteral("the moves do not end the game"));
 
-    Replay_verdict verdict;
     for (int seat = 0; seat < area.player_count; ++seat)
         verdict.scores << area.scores[seat];
     return verdict;
 }
 
-Replay_verdict Judge_observed_game(const QString& boards_file, const QStringList& lines)
+Replay_verdict Judge_observed_game(const QString& boards_file, const QStringList& lines, Replay_goal goal)
 {
     Replay_verdict verdict;
     {
@@ -63,7 +65,7 @@ Replay_verdict Judge_observed_game(const QString& boards_file, const QStringList
         Load_boards_file(area, boards_file, &boards_problem);
         // A name the server never gives a player: the observer holds no seat.
         area.player_name.clear();
-        verdict = boards_problem.isEmpty() ? Replay_observed_game(area, lines)
+        verdict = boards_problem.isEmpty() ? Replay_observed_game(area, lines, goal)
                                            : Failure(boards_problem.simplified());
     }
     // No event loop runs here: what the replay left for later goes now, so that a

@@ -191,7 +191,8 @@ void TestMoveString::received_moves_that_break_a_rule_are_ignored_data()
 {
     QTest::addColumn<QString>("rule");
     // The server hands the turn on after any piece move of the seat to move: one
-    // that cannot be played still ends that seat's turn, with the board unchanged.
+    // that cannot be played still ends that seat's turn, with the board unchanged,
+    // and counts as its pass.
     QTest::addColumn<bool>("turn_ends");
     QTest::newRow("no game is being played or observed") << "no game" << false;
     QTest::newRow("the move's seat is not the seat to move") << "not to move" << false;
@@ -211,13 +212,15 @@ void TestMoveString::received_moves_that_break_a_rule_are_ignored()
     RenderArea area;
     QVERIFY(Start_small_game(area, 2));
     area.local_seat = 1;
-    // Seat 0 has a piece on the board, seat 1 passed: seat 0 is to move again.
+    // Each seat has a piece on the board: seat 0 is to move again.
     QRandomGenerator random(11);
     PlayerMove* first = Random_legal_piece_move(area, random);
     QVERIFY(first);
     TilingSequence* placed = area.pieces[first->piece];
     area.Game_make_next_move(first, true, false);
-    area.Game_make_next_move(New_move_without_piece(1, MOVE_PASS), true, false);
+    PlayerMove* second = Random_legal_piece_move(area, random);
+    QVERIFY(second);
+    area.Game_make_next_move(second, true, false);
     QCOMPARE(area.player_to_move, 0);
 
     TilingSequence* in_tray = nullptr;
@@ -263,7 +266,8 @@ void TestMoveString::received_moves_that_break_a_rule_are_ignored()
     QCOMPARE(area.moves.size(), recorded);
     QCOMPARE(area.player_to_move, turn_ends ? 1 : 0);
     QCOMPARE(area.game_state, state);
-    QVERIFY(!area.passed[0]);
+    // A move that cannot be played counts as a pass of the seat whose turn it ends.
+    QCOMPARE(area.passed[0], turn_ends);
     // The check leaves the local drag state as it found it.
     QCOMPARE(in_tray->anchor_index, 0);
     QCOMPARE(area.dragged_piece, held_piece);

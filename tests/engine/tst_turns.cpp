@@ -1,5 +1,5 @@
 // Turns and moves: the turn rule after passes, passes for the rest of the game,
-// resignations and piece moves; seat buttons out of turn; which seat buttons are
+// resignations, piece moves and piece moves no client can play; seat buttons out of turn; which seat buttons are
 // enabled offline and online; and what an online client sends, in which order.
 #include "tests/support/game_fixture.h"
 #include "tests/test_main.h"
@@ -26,7 +26,8 @@ private slots:
 
 void TestTurns::turn_rule_data()
 {
-    // Moves in turn order: p pass, a pass all, r resign, m a legal piece move.
+    // Moves in turn order: p pass, a pass all, r resign, m a legal piece move, u a
+    // piece move received from the server that no client can play.
     QTest::addColumn<int>("players");
     QTest::addColumn<QString>("kinds");
     QTest::addColumn<QString>("seats");  // the seat that made each move
@@ -55,6 +56,14 @@ void TestTurns::turn_rule_data()
         << 3 << "r r" << "0 1" << true << 1;
     QTest::newRow("three players: a pass is lost by playing a piece")
         << 3 << "p m p m p" << "0 1 2 0 1" << false << 2;
+    QTest::newRow("two players: a pass answered by a piece no client can play ends it")
+        << 2 << "m p u" << "0 1 0" << true << 0;
+    QTest::newRow("two players: such a piece counts as a pass the next pass completes")
+        << 2 << "u p" << "0 1" << true << 1;
+    QTest::newRow("two players: such a piece's pass is lost by playing a piece")
+        << 2 << "u m m p" << "0 1 0 1" << false << 0;
+    QTest::newRow("three players: two passes and such a piece end it")
+        << 3 << "p p u" << "0 1 2" << true << 2;
 }
 
 void TestTurns::turn_rule()
@@ -69,9 +78,21 @@ void TestTurns::turn_rule()
     QVERIFY(Start_game(area, players));
     QRandomGenerator random(7);
     QStringList movers;
+    qsizetype recorded = 0;
     for (const QString& kind : kinds.split(QLatin1Char(' '))) {
         QCOMPARE(area.game_state, int(GAME_PLAYING));
         movers << QString::number(area.player_to_move);
+        if (kind == QLatin1String("u")) {
+            // A piece the game does not have: the turn ends, nothing is recorded.
+            area.game_id = 57;  // the server's number, which the move names
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^A move from the server cannot be played"));
+            area.Handle_received_move(QStringLiteral("%1=piece,%2,%3,0,0,0")
+                                          .arg(area.game_id)
+                                          .arg(area.player_to_move)
+                                          .arg(area.pieces.size()));
+            continue;
+        }
+        ++recorded;
         PlayerMove* move = nullptr;
         if (kind == QLatin1String("m"))
             move = Random_legal_piece_move(area, random);
@@ -86,7 +107,7 @@ void TestTurns::turn_rule()
     QCOMPARE(movers.join(QLatin1Char(' ')), seats);
     QCOMPARE(area.game_state, int(finished ? GAME_FINISHED : GAME_PLAYING));
     QCOMPARE(area.player_to_move, to_move);
-    QCOMPARE(area.moves.size(), qsizetype(movers.size()));
+    QCOMPARE(area.moves.size(), recorded);
     if (finished)
         QVERIFY(area.game_over_highlight);  // scored
 }

@@ -1,5 +1,6 @@
 // The turn rule the client's engine and the server share: the end of the game and
-// the next seat after a move, for two and three players.
+// the next seat after a move, for two and three players, and what a move does to its
+// seat's flags (a piece move no client can play counts as a pass).
 #include <QtTest>
 
 #include "protocol/turn_rule.h"
@@ -14,6 +15,17 @@ QList<protocol::Turn_seat> Seats(const QString& flags)
     for (const QChar flag : flags)
         seats.append({flag == QLatin1Char('p'), flag == QLatin1Char('a'), flag == QLatin1Char('r')});
     return seats;
+}
+
+// The letter of a seat's one flag, as Seats() reads it.
+QString Flag(const protocol::Turn_seat& seat)
+{
+    const int set = int(seat.passed) + int(seat.passed_all) + int(seat.resigned);
+    if (set > 1)
+        return QStringLiteral("several");
+    return seat.passed ? QStringLiteral("p") : seat.passed_all ? QStringLiteral("a")
+                       : seat.resigned                         ? QStringLiteral("r")
+                                                               : QStringLiteral(".");
 }
 
 }  // namespace
@@ -60,6 +72,53 @@ private slots:
         QTEST(next.game_over, "game_over");
         QTEST(next.seat, "seat");
         QTEST(next.steps, "steps");
+    }
+
+    void a_move_sets_its_seats_flags_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("played");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("a pass") << "." << int(protocol::MOVE_PASS) << true << "p";
+        QTest::newRow("a pass for the rest of the game") << "." << int(protocol::MOVE_PASS_ALL) << true << "a";
+        QTest::newRow("a resignation") << "." << int(protocol::MOVE_RESIGN) << true << "r";
+        QTest::newRow("a played piece clears the pass") << "p" << int(protocol::MOVE_PIECE) << true << ".";
+        QTest::newRow("a piece no client can play counts as a pass")
+            << "." << int(protocol::MOVE_PIECE) << false << "p";
+        QTest::newRow("a piece no client can play keeps the pass") << "p" << int(protocol::MOVE_PIECE) << false << "p";
+    }
+
+    void a_move_sets_its_seats_flags()
+    {
+        QFETCH(QString, before);
+        QFETCH(int, kind);
+        QFETCH(bool, played);
+        protocol::Turn_seat seat = Seats(before)[0];
+        protocol::Apply_move_to_seat(seat, protocol::Move_kind(kind), played);
+        QTEST(Flag(seat), "after");
+    }
+
+    void moves_no_client_can_play_do_not_keep_the_game_going_data()
+    {
+        // The flags before the move of `mover`, a piece move that no client can play.
+        QTest::addColumn<QString>("flags");
+        QTest::addColumn<int>("mover");
+        QTest::addColumn<bool>("game_over");
+        QTest::newRow("2: the answer to a pass ends the game") << "p." << 1 << true;
+        QTest::newRow("2: the first move of a round hands the turn on") << ".." << 0 << false;
+        QTest::newRow("2: the only seat in play ends it") << ".a" << 0 << true;
+        QTest::newRow("3: the answer to two passes ends it") << "pp." << 2 << true;
+        QTest::newRow("3: the answer to one pass hands the turn on") << "p.." << 1 << false;
+    }
+
+    void moves_no_client_can_play_do_not_keep_the_game_going()
+    {
+        QFETCH(QString, flags);
+        QFETCH(int, mover);
+        QList<protocol::Turn_seat> seats = Seats(flags);
+        protocol::Apply_move_to_seat(seats[mover], protocol::MOVE_PIECE, false);
+        QTEST(protocol::Next_turn_after(seats, mover).game_over, "game_over");
     }
 };
 

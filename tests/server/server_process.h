@@ -101,6 +101,15 @@ public:
     void Limit_open_files(int count) { open_file_limit_ = rlim_t(count); }
 
     bool Running() const { return process_ && process_->state() == QProcess::Running; }
+    // Whether the process is stopped (by SIGSTOP), as /proc tells.
+    bool Stopped() const
+    {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(Pid()));
+        if (!stat.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray text = stat.readAll();
+        return text.mid(text.lastIndexOf(')') + 2, 1) == "T";
+    }
     quint16 Port() const { return port_; }
     qint64 Pid() const { return process_ ? process_->processId() : 0; }
     QString Database_file() const { return database_; }

@@ -2,7 +2,9 @@
 // Each is a worker as the real one is: it reads games one after another, each up to
 // its "end_of_game" line, and answers each with whatever verdict the test has
 // written last (then "end_of_verdict"), so a test of ratings or statistics chooses
-// the scores; it can be held so that a test acts while a verdict is awaited. Broken
+// the scores; it can be held so that a test acts while a verdict is awaited. The
+// moves so far of a game in play (closed by "end_of_moves_so_far") it always finds
+// still in play, as the real referee does when no move was unplayable. Broken
 // ones fail in each way a real referee could (missing, non-zero exit, a crash,
 // nonsense, a hang).
 // Assumption: the server runs the referee in the referee's own directory; a shell
@@ -31,6 +33,7 @@ public:
             return;
         script.write("#!/bin/sh\n"
                      "while IFS= read -r line; do\n"
+                     "if [ \"$line\" = end_of_moves_so_far ]; then echo in_play; echo end_of_verdict; continue; fi\n"
                      "[ \"$line\" = end_of_game ] || continue\n"
                      "echo $$ > judging\n"
                      + body.toUtf8() + "\n"

@@ -48,15 +48,6 @@ void Reset(QTcpSocket& socket)
     socket.abort();
 }
 
-bool Stopped(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray text = stat.readAll();
-    return text.mid(text.lastIndexOf(')') + 2, 1) == "T";
-}
-
 // Peak memory the handling of one huge frame may add. The frame is held a few times
 // over on its way (socket buffer, body, text, arguments); a field list of it would
 // be several times larger.
@@ -98,7 +89,7 @@ private slots:
             // The reset and the move both wait while the server is stopped; when it
             // goes on it may read the move first and relay it to the reset socket.
             QCOMPARE(::kill(pid_t(server.Pid()), SIGSTOP), 0);
-            QTRY_VERIFY(Stopped(server.Pid()));
+            QTRY_VERIFY(server.Stopped());
             Reset(bob->Socket());
             ann->Send(QStringLiteral("player_move::%1=piece,0,1,2,3,4").arg(id));
             QCOMPARE(::kill(pid_t(server.Pid()), SIGCONT), 0);

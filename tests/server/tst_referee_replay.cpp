@@ -25,8 +25,10 @@ struct Referee_run {
     QString errors;
 };
 
-// Runs one referee worker on these games, each followed by the line that ends it.
-Referee_run Run_referee(const QList<QStringList>& games, const QStringList& arguments = {boards_file})
+// Runs one referee worker on these games, each followed by the line that ends it
+// (`closing`: "end_of_game" for finished games, "end_of_moves_so_far" for games in play).
+Referee_run Run_referee(const QList<QStringList>& games, const QStringList& arguments = {boards_file},
+                        const QString& closing = QStringLiteral("end_of_game"))
 {
     QProcess referee;
     referee.start(referee_program, arguments);
@@ -34,7 +36,7 @@ Referee_run Run_referee(const QList<QStringList>& games, const QStringList& argu
     if (!referee.waitForStarted(10000))
         return run;
     for (const QStringList& lines : games)
-        referee.write((lines.join(QLatin1Char('\n')) + QStringLiteral("\nend_of_game\n")).toUtf8());
+        referee.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n') + closing + QLatin1Char('\n')).toUtf8());
     referee.closeWriteChannel();
     if (!referee.waitForFinished(30000)) {
         referee.kill();
@@ -83,6 +85,8 @@ private slots:
     void a_game_it_cannot_use_is_refused();
     void every_move_is_handled_as_an_observer_does_data();
     void every_move_is_handled_as_an_observer_does();
+    void the_moves_so_far_tell_where_the_game_ended_data();
+    void the_moves_so_far_tell_where_the_game_ended();
     void a_worker_judges_game_after_game();
     void a_boards_file_it_cannot_read_is_refused();
     void the_replays_board_widget_is_built_without_a_connection();
@@ -227,6 +231,33 @@ void Referee_replay_test::a_game_it_cannot_use_is_refused()
     QVERIFY2(run.errors.contains(error), qPrintable(run.errors));
 }
 
+void Referee_replay_test::the_moves_so_far_tell_where_the_game_ended_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QString>("answer");
+    const QString begin = QStringLiteral("game_begin_observe::5,0,60,Hex,0,,2,ann,1500,bob,1500");
+    QTest::newRow("a game that goes on") << QStringList{begin, "player_move::5=pass,0,"} << "in_play\n";
+    QTest::newRow("no move yet") << QStringList{begin} << "in_play\n";
+    QTest::newRow("a pass answered by a piece no client has")
+        << QStringList{begin, "player_move::5=pass,0,", "player_move::5=piece,1,999999,0,0,0"} << "ended_after 2\n";
+    QTest::newRow("moves after the end")
+        << QStringList{begin, "player_move::5=piece,0,999999,0,0,0", "player_move::5=pass,1,",
+                       "player_move::5=pass,0,", "player_move::5=piece,1,999999,0,0,0"}
+        << "ended_after 2\n";
+    QTest::newRow("a resignation") << QStringList{begin, "player_move::5=resign,0,"} << "ended_after 1\n";
+    QTest::newRow("a line that is no move") << QStringList{begin, "chat_message::ann: hi"}
+                                            << "failed: line 2 is no move: chat_message::ann: hi\n";
+}
+
+void Referee_replay_test::the_moves_so_far_tell_where_the_game_ended()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QString, answer);
+    const Referee_run run = Run_referee({lines}, {boards_file}, QStringLiteral("end_of_moves_so_far"));
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.answers, QStringList{answer});
+}
+
 void Referee_replay_test::every_move_is_handled_as_an_observer_does_data()
 {
     QTest::addColumn<QStringList>("lines");
@@ -238,8 +269,8 @@ void Referee_replay_test::every_move_is_handled_as_an_observer_does_data()
     QTest::newRow("a move after the end is ignored")
         << QStringList{begin, "player_move::5=pass,0,", "player_move::5=pass,1,", "player_move::5=pass,0,"}
         << "0 0\n1 0\n";
-    // No client can play piece 999999: the turn of the one seat still in play ends
-    // and comes back to it, as on every client.
+    // No client can play piece 999999: it ends the seat's turn as its pass, so with
+    // the other seat's pass for good the game ends there, as on every client.
     QTest::newRow("a piece no client has, from the only seat in play")
         << QStringList{begin, "player_move::5=piece,0,999999,0,0,0", "player_move::5=pass_all,1,",
                        "player_move::5=piece,0,999999,0,0,0", "player_move::5=pass,0,"}

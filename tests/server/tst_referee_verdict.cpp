@@ -48,6 +48,34 @@ bool Set_up_the_board_of(RenderArea* area, int id)
     return true;
 }
 
+// Ann, seat 0 of game `id`, places a real piece as her first move, so that she
+// leads; true once Bob has received it.
+bool Ann_places_a_piece(Protocol_client& ann, Protocol_client& bob, int id)
+{
+    RenderArea area(nullptr, RenderArea::Connection_steps::skip);
+    if (!Set_up_the_board_of(&area, id))
+        return false;
+    QRandomGenerator random(5);
+    PlayerMove* move = game_fixture::Random_move(area, random, 0);
+    if (move->Kind() != MOVE_PIECE) {
+        delete move;
+        return false;
+    }
+    const QString placed = area.Get_player_move_as_string(move);
+    area.Game_make_next_move(move, true, false);
+    ann.Send(placed);
+    return bob.Next(QStringLiteral("player_move"));
+}
+
+// Both were told the rated result of a two-player game of newcomers that Ann won,
+// with a score of her own.
+bool Ann_won_rated(Protocol_client& ann, Protocol_client& bob)
+{
+    const QStringList over = protocol::Fields(ann.Take(QStringLiteral("game_over")));
+    return over.value(4) == QLatin1String("1616") && over.value(1).toInt() > 0
+           && protocol::Fields(bob.Take(QStringLiteral("game_over"))).value(4) == QLatin1String("1584");
+}
+
 }  // namespace
 
 class Referee_verdict_test : public QObject {
@@ -60,6 +88,9 @@ private slots:
     void a_worker_that_fails_costs_only_its_game_data();
     void a_worker_that_fails_costs_only_its_game();
     void a_piece_no_client_has_from_the_only_seat_in_play_keeps_the_verdict();
+    void moves_no_client_can_play_do_not_keep_a_won_game_going_data();
+    void moves_no_client_can_play_do_not_keep_a_won_game_going();
+    void a_report_while_the_game_goes_on_is_ignored();
 
 private:
     int accounts_ = 0;
@@ -252,16 +283,7 @@ void Referee_verdict_test::a_piece_no_client_has_from_the_only_seat_in_play_keep
     QVERIFY(Log_in({&ann, &bob}, server.Port(), &accounts_));
     const int id = Start_game({&ann, &bob});
     QVERIFY(id > 0);
-    // Ann places a real piece, so that she leads.
-    RenderArea area(nullptr, RenderArea::Connection_steps::skip);
-    QVERIFY(Set_up_the_board_of(&area, id));
-    QRandomGenerator random(5);
-    PlayerMove* move = game_fixture::Random_move(area, random, 0);
-    QCOMPARE(move->Kind(), MOVE_PIECE);
-    const QString placed = area.Get_player_move_as_string(move);
-    area.Game_make_next_move(move, true, false);
-    ann.Send(placed);
-    QVERIFY(bob.Next(QStringLiteral("player_move")));
+    QVERIFY(Ann_places_a_piece(ann, bob, id));
     // Bob passes for the rest of the game; Ann, the only seat in play, sends a piece
     // no client has, which ends her turn on every client, and then passes.
     bob.Send(Move(id, QStringLiteral("pass_all,1,")));
@@ -269,11 +291,85 @@ void Referee_verdict_test::a_piece_no_client_has_from_the_only_seat_in_play_keep
     ann.Send(Move(id, QStringLiteral("piece,0,999999,0,0,0")));
     QVERIFY(bob.Next(QStringLiteral("player_move")));
     ann.Send(Move(id, QStringLiteral("pass,0,")));
-    const QStringList over = protocol::Fields(ann.Take(QStringLiteral("game_over")));
-    QCOMPARE(over.value(4), QStringLiteral("1616"));  // rated: she won
-    QVERIFY(over.value(1).toInt() > 0);
-    QCOMPARE(protocol::Fields(bob.Take(QStringLiteral("game_over"))).value(4), QStringLiteral("1584"));
+    QVERIFY(Ann_won_rated(ann, bob));
     QVERIFY(!server.Log().contains("no verdict"));
+    QCOMPARE(server.Stop(), 0);
+}
+
+void Referee_verdict_test::moves_no_client_can_play_do_not_keep_a_won_game_going_data()
+{
+    // Ann leads by a piece; Bob answers with a piece no client has, a pass on every
+    // client but not on the server, which cannot see the board. Ann's pass then ends
+    // the game on every client, and her client reports her score.
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<QString>("log");
+    // Her client reports just before the pass, as the mover's client does.
+    QTest::newRow("the report comes with the pass that ends it") << "with the pass"
+                                                                   << "after move 3 of 3";
+    // Read on its own, the report finds the game in play; the pass that follows
+    // has the moves replayed once more.
+    QTest::newRow("the report is read before the pass") << "before the pass" << "after move 3 of 3";
+    // Bob answered her pass too before her report came: the game ends at the pass.
+    QTest::newRow("the report comes after a move past the end") << "after another move"
+                                                                  << "after move 3 of 4";
+}
+
+void Referee_verdict_test::moves_no_client_can_play_do_not_keep_a_won_game_going()
+{
+    QFETCH(QString, report);
+    QFETCH(QString, log);
+    Server_process server;
+    QVERIFY(server.Start());  // the real referee
+    Protocol_client ann, bob;
+    QVERIFY(Log_in({&ann, &bob}, server.Port(), &accounts_));
+    const int id = Start_game({&ann, &bob});
+    QVERIFY(id > 0);
+    QVERIFY(Ann_places_a_piece(ann, bob, id));
+    const QString unplayable = Move(id, QStringLiteral("piece,1,999999,0,0,0"));
+    bob.Send(unplayable);
+    QVERIFY(ann.Next(QStringLiteral("player_move")));
+    if (report != "after another move")
+        ann.Send(QStringLiteral("player_score::%1,3").arg(id));
+    if (report == "before the pass") {
+        QVERIFY(ann.Sync());
+        QTRY_VERIFY_WITH_TIMEOUT(server.Log().contains("the replay goes on after the moves so far"), 20000);
+    }
+    ann.Send(Move(id, QStringLiteral("pass,0,")));
+    QVERIFY(bob.Next(QStringLiteral("player_move")));
+    if (report == "after another move") {
+        bob.Send(unplayable);
+        QVERIFY(ann.Next(QStringLiteral("player_move")));
+        ann.Send(QStringLiteral("player_score::%1,3").arg(id));
+    }
+
+    // Judged as usual: Ann won.
+    QVERIFY(Ann_won_rated(ann, bob));
+    QVERIFY2(server.Log().contains(log.toUtf8()), server.Log().constData());
+    QVERIFY(!server.Log().contains("no verdict"));
+    QCOMPARE(server.Stop(), 0);
+}
+
+void Referee_verdict_test::a_report_while_the_game_goes_on_is_ignored()
+{
+    Server_process server;
+    QVERIFY(server.Start());  // the real referee
+    Protocol_client ann, bob;
+    QVERIFY(Log_in({&ann, &bob}, server.Port(), &accounts_));
+    const int id = Start_game({&ann, &bob});
+    QVERIFY(id > 0);
+    ann.Send(Move(id, QStringLiteral("pass,0,")));
+    QVERIFY(bob.Next(QStringLiteral("player_move")));
+    // Bob's reports in his turn: the moves so far are replayed once, and the game
+    // goes on.
+    for (int i = 0; i < 3; ++i)
+        bob.Send(QStringLiteral("player_score::%1,0").arg(id));
+    QTRY_VERIFY_WITH_TIMEOUT(server.Log().contains("the report of seat 1 is ignored"), 20000);
+    QCOMPARE(server.Log().count("the moves are replayed once a turn for each seat"), 2);
+    QVERIFY(server.Log().contains("seat 1 reported a score in its own turn and made no move within"));
+    QCOMPARE(server.Log().count("the referee replays the 1 moves so far"), 1);
+    bob.Send(Move(id, QStringLiteral("resign,1,")));
+    QCOMPARE(ann.Take(QStringLiteral("player_move")), QStringLiteral("%1=resign,1,").arg(id));
+    QCOMPARE(protocol::Fields(ann.Take(QStringLiteral("game_over"))).value(4), QStringLiteral("1616"));
     QCOMPARE(server.Stop(), 0);
 }
 

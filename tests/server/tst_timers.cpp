@@ -1,6 +1,9 @@
 // The server's timers, with short test timings: the keep-alive probe and the
-// inactivity limit, and the clock watchdog that ends a silent seat's turn.
+// inactivity limit, and the clock watchdog that ends a silent seat's turn (but not
+// the turn of a seat whose move waited unread while the server was stopped).
 #include <QtTest>
+
+#include <csignal>
 
 #include "game_steps.h"
 #include "protocol_client.h"
@@ -119,6 +122,52 @@ private slots:
         QVERIFY(!ann.Has(QStringLiteral("clock_expired")));
         QVERIFY(server.Log().contains(relayed ? "this turn's clock notice has gone out already"
                                               : "not within the grace of running out"));
+        QCOMPARE(server.Stop(), 0);
+    }
+
+    void a_move_that_waited_while_the_server_was_stopped_counts()
+    {
+        // One clock second is 5 ms: a 60-second limit and the grace run out in 0.5 s.
+        Server_process server;
+        QVERIFY(server.Start({QStringLiteral("--clock-second-ms"), QStringLiteral("5"),
+                              QStringLiteral("--clock-grace"), QStringLiteral("0.2")}));
+        Protocol_client ann, bob, cyd, dan;
+        QVERIFY(ann.Register_and_login(QStringLiteral("ann"), server.Port()));
+        QVERIFY(bob.Register_and_login(QStringLiteral("bob"), server.Port()));
+        QVERIFY(cyd.Register_and_login(QStringLiteral("cyd"), server.Port()));
+        QVERIFY(dan.Register_and_login(QStringLiteral("dan"), server.Port()));
+        const int moving = Start_game({&ann, &bob}, nullptr, 60);
+        QVERIFY(!cyd.Take(QStringLiteral("sought_game_add")).isEmpty());  // Ann's, before Cyd seeks his own
+        const int silent = Start_game({&cyd, &dan}, nullptr, 60);
+        QVERIFY(moving > 0 && silent > 0);
+
+        // Ann moves at once, but the server is stopped: her move waits unread, and
+        // the server goes on only after both seats to move would have run out.
+        QCOMPARE(::kill(pid_t(server.Pid()), SIGSTOP), 0);
+        QTRY_VERIFY(server.Stopped());
+        QElapsedTimer stopped;
+        stopped.start();
+        ann.Send(QStringLiteral("player_move::%1=pass,0,").arg(moving));
+        QTest::qWait(1000);  // the stop itself, twice what a clock allows
+        QVERIFY(stopped.elapsed() >= 1000);
+        QCOMPARE(::kill(pid_t(server.Pid()), SIGCONT), 0);
+
+        // Her move counts; Cyd, who sent nothing, ran out.
+        QCOMPARE(bob.Take(QStringLiteral("player_move")), QStringLiteral("%1=pass,0,").arg(moving));
+        QCOMPARE(dan.Take(QStringLiteral("clock_expired")), QStringLiteral("The clock of cyd ran out."));
+        QCOMPARE(dan.Take(QStringLiteral("player_move")), QStringLiteral("%1=resign,0,").arg(silent));
+        // Her clock was charged up to her move's arrival, not through the stop: her
+        // next turn still has its time.
+        bob.Send(QStringLiteral("player_move::%1=piece,1,1,2,3,4").arg(moving));
+        QCOMPARE(ann.Take(QStringLiteral("player_move")), QStringLiteral("%1=piece,1,1,2,3,4").arg(moving));
+        // A clock charged through the stop would have run out as her turn began.
+        QVERIFY(ann.Sync());
+        QVERIFY(!ann.Has(QStringLiteral("clock_expired")));
+        ann.Send(QStringLiteral("player_move::%1=piece,0,5,0,0,6").arg(moving));
+        QCOMPARE(bob.Take(QStringLiteral("player_move")), QStringLiteral("%1=piece,0,5,0,0,6").arg(moving));
+        QVERIFY(bob.Sync());
+        QVERIFY(!bob.Has(QStringLiteral("clock_expired")));
+        QVERIFY(server.Log().contains("unread; its clock is charged up to its arrival"));
         QCOMPARE(server.Stop(), 0);
     }
 };
