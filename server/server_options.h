@@ -26,6 +26,9 @@ struct Server_options {
     int hash_iterations = 100000;
     // Connections held at once, logged in or not.
     int max_connections = 4000;
+    // Megabytes all sessions together may hold for clients that read slowly or not
+    // at all, before those that read least are closed; 0: the outbox's default.
+    int max_buffered_output_megabytes = 0;
     // Seconds a frame may take from its first byte to its last (slow senders);
     // only tests shorten it.
     double frame_time_limit_seconds = 30;

@@ -32,6 +32,7 @@ Session::Session(int key, QTcpSocket* socket, const QHostAddress& peer_address, 
     // sends. The call is dropped with the session if that is deleted first.
     connect(socket_, &QTcpSocket::disconnected, this, [this] { emit disconnected(this); },
             Qt::QueuedConnection);
+    connect(socket_, &QTcpSocket::bytesWritten, this, &Session::Socket_drained);
     connect(socket_, &QTcpSocket::stateChanged, this, [this](QAbstractSocket::SocketState state) {
         socket_gone_ = state != QAbstractSocket::ConnectedState;
     });
