@@ -70,17 +70,21 @@ private slots:
         const int id = Start_game({&ann, &bob});
         QVERIFY(id > 0);
         Protocol_client& flooder = from_a_player ? ann : free;
+        // Answered outside every budget: all that came before has been read once it
+        // comes (a Sync would spend from the lists' budget).
+        auto answered = [](Protocol_client& client) {
+            client.Send(QStringLiteral("accept_game::0,0"));
+            return client.Next(QStringLiteral("accept_game_response"), nullptr, 30000);
+        };
         QVERIFY(bob.Sync());
-        QVERIFY(flooder.Sync());
+        QVERIFY(answered(flooder));
         bob.Clear();
         flooder.Clear();
         QElapsedTimer flood;
         flood.start();
         flooder.Send_bytes(
             protocol::Encode_frame(request.contains(QLatin1String("%1")) ? request.arg(id) : request).repeated(requests));
-        // Answered outside every budget: the whole flood has been read once it comes.
-        flooder.Send(QStringLiteral("accept_game::0,0"));
-        QVERIFY(flooder.Next(QStringLiteral("accept_game_response"), nullptr, 30000));
+        QVERIFY(answered(flooder));
         QVERIFY(bob.Sync());
         const double seconds = flood.elapsed() / 1000.0;
         Protocol_client& counter = counted_by_bob ? bob : flooder;

@@ -67,11 +67,15 @@ private slots:
         QVERIFY(!eve.Has(QStringLiteral("game_over")));
         QCOMPARE(lobby.Take(QStringLiteral("active_game_remove")), QString::number(id));
         // The lobby rows come back with the new ratings.
-        QStringList ratings;
-        for (int i = 0; i < 2; ++i)
-            ratings << protocol::Fields(lobby.Take(QStringLiteral("player_add"))).value(3);
-        ratings.sort();
-        QCOMPARE(ratings, (QStringList{"1584", "1616"}));
+        auto ratings = [&] {
+            QStringList listed;
+            for (const QString& row : Player_rows(lobby.Received()))
+                if (const int player = protocol::Fields(row).value(1).toInt(); player == ann.Id() || player == bob.Id())
+                    listed << protocol::Fields(row).value(3);
+            listed.sort();
+            return listed;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(ratings(), (QStringList{"1584", "1616"}), 5000);
 
         ann.Send(QStringLiteral("player_stats::%1,0").arg(ann.Id()));
         const QStringList parts = ann.Take(QStringLiteral("player_stats")).split(QStringLiteral("<>"));
@@ -412,6 +416,7 @@ private slots:
         QVERIFY(Log_in({&ann, &bob, &cid, &dan}));
         const int watched = Start_game({&cid, &dan});
         QVERIFY(watched > 0);
+        QVERIFY(Fresh({&ann, &bob}));
         if (place == QLatin1String("playing")) {
             QVERIFY(Start_game({&ann, &bob}) > 0);
         } else if (place != QLatin1String("nowhere")) {
@@ -445,6 +450,7 @@ private slots:
         QVERIFY(watched > 0);
         cid.Send(Move(watched, QStringLiteral("pass,0,")));
         QVERIFY(dan.Next(QStringLiteral("player_move")));
+        QVERIFY(Fresh({&ann, &bob}));
         const int own = Seek(ann);
         QVERIFY(own > 0);
         QVERIFY(bob.Sync());
@@ -467,6 +473,7 @@ private slots:
         QVERIFY(Log_in({&ann, &bob, &cid, &dan}));
         const int watched = Start_game({&cid, &dan});
         QVERIFY(watched > 0);
+        QVERIFY(Fresh({&ann, &bob}));
         const int own = Seek(ann);
         QVERIFY(own > 0);
         QVERIFY(Observe(ann, watched));
@@ -487,7 +494,12 @@ private slots:
     void the_players_rows_tell_the_truth()
     {
         Protocol_client keeper, ann, bob, cid, dan;
-        QVERIFY(Log_in({&keeper, &ann, &bob, &cid, &dan}));
+        QVERIFY(Log_in({&keeper}));
+        // The keeper's table begins as a client's does: with the list after its login.
+        keeper.Send(QStringLiteral("players::"));
+        QVERIFY(keeper.Next(QStringLiteral("players_begin")));
+        QTRY_VERIFY_WITH_TIMEOUT(keeper.Has(QStringLiteral("players")), 10000);
+        QVERIFY(Log_in({&ann, &bob, &cid, &dan}));
         const int three = Seek(ann, QStringLiteral("600,Hex,0,,3"));
         QVERIFY(three > 0);
         bob.Send(QStringLiteral("accept_game::%1,1").arg(three));
@@ -663,6 +675,17 @@ private:
         if (kept != fresh)
             qWarning("rows differ:\n kept  %s\n fresh %s", qPrintable(kept.join(" | ")), qPrintable(fresh.join(" | ")));
         return kept == fresh;
+    }
+
+    // Each client has been answered everything so far, which it then forgets.
+    static bool Fresh(const QList<Protocol_client*>& clients)
+    {
+        for (Protocol_client* client : clients) {
+            if (!client->Sync())
+                return false;
+            client->Clear();
+        }
+        return true;
     }
 
     // Registers and logs in each client, under a name of its own.

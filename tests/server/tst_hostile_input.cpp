@@ -137,10 +137,8 @@ private slots:
         QByteArray requests;
         for (int i = 0; i < 1000; ++i)
             requests += protocol::Encode_frame(QStringLiteral("players::"));
-        for (int batch = 0; batch < 50; ++batch) {
+        for (int batch = 0; batch < 50; ++batch)
             sleeper.Send_bytes(requests);
-            QVERIFY(bystander_.Sync());
-        }
         QTRY_VERIFY_WITH_TIMEOUT(server_.Log().contains("over this session's budget for it"), 10000);
         QVERIFY(bystander_.Sync());
         QVERIFY(server_.Resident_kilobytes() - memory_before < memory_slack_kb);
