@@ -33,7 +33,8 @@ constexpr qint64 slow_line_bytes_per_second = 64 * 1024;
 constexpr int lobby_size = 300;
 constexpr int list_flooders = 12;
 constexpr int silent_readers = 600;
-constexpr int silent_flood_ms = 30000;
+// Each answer is a list of 600 players: far more than a send queue holds.
+constexpr int silent_requests = 300;
 
 // The lobby lists, each asked for again and again.
 QByteArray List_requests(int rounds)
@@ -337,8 +338,8 @@ private slots:
         QCOMPARE(server.Stop(), 0);
     }
 
-    // Sessions that log in and then stop reading, while asking for the lists without
-    // end: what they would be sent piles up in the server unless it is bounded.
+    // Sessions that log in, ask for the players list 300 times at once and stop reading:
+    // what they would be sent piles up in the server unless it is bounded.
     void sessions_that_stop_reading_memory()
     {
         Server_process server;
@@ -349,30 +350,29 @@ private slots:
         QVERIFY(probe.Register_and_login(QStringLiteral("probe"), server.Port()));
         QVERIFY(probe.Sync());
         const qint64 before = server.Resident_kilobytes();
-        const QByteArray requests = List_requests(100);
-        for (auto& reader : readers)
+        QByteArray requests;
+        for (int i = 0; i < silent_requests; ++i)
+            requests += protocol::Encode_frame(QStringLiteral("players::"));
+        for (auto& reader : readers) {
             reader->Socket().setReadBufferSize(1);
+            reader->Socket().write(requests);
+        }
         QElapsedTimer clock;
         clock.start();
-        qint64 peak = 0;
-        while (clock.elapsed() < silent_flood_ms) {
-            for (auto& reader : readers)
-                if (reader->Socket().state() == QAbstractSocket::ConnectedState && reader->Socket().bytesToWrite() == 0)
-                    reader->Socket().write(requests);
-            QTest::qWait(100);
-            peak = qMax(peak, server.Resident_kilobytes());
-        }
-        QVERIFY(probe.Sync());
+        // Answered once every flood before its request has been handled.
+        QTRY_VERIFY_WITH_TIMEOUT(probe.Sync(), 300000);
+        const qint64 handled_ms = clock.elapsed();
+        const qint64 settled = server.Resident_kilobytes();
         int open = 0;
         for (auto& reader : readers)
             open += reader->Socket().state() == QAbstractSocket::ConnectedState ? 1 : 0;
         readers.clear();
-        QVERIFY(probe.Sync());
+        QTRY_VERIFY_WITH_TIMEOUT(probe.Sync(), 120000);
         const QByteArray log = server.Log();
-        qInfo("%d sessions that stop reading and ask for the lists for %d s: server memory %lld KiB -> peak %lld KiB "
-              "(VmHWM %lld KiB), %lld KiB once they are gone; %d still open at the end, %d closed at their send "
-              "queue's limit, %d closed past the bound of all sessions' output",
-              silent_readers, silent_flood_ms / 1000, before, peak, server.Peak_resident_kilobytes(),
+        qInfo("%d sessions that ask for the players list %d times and stop reading (handled in %lld ms): server "
+              "memory %lld KiB -> %lld KiB (peak %lld KiB), %lld KiB once they are gone; %d still open, %d closed at "
+              "their send queue's limit, %d closed past the bound of all sessions' output",
+              silent_readers, silent_requests, handled_ms, before, settled, server.Peak_resident_kilobytes(),
               server.Resident_kilobytes(), open, int(log.count("does not read its messages")),
               int(log.count("has taken none for")));
         QCOMPARE(server.Stop(), 0);

@@ -135,6 +135,8 @@ private:
     QElapsedTimer frame_clock_;  // valid while a frame is under way
     bool closing_ = false;
     bool overflowed_ = false;
+    bool read_posted_ = false;  // the rest of what came is read in a later pass
+    int deferred_reads_ = 0;
 
     friend class Seating;
     int game_id_ = 0;
