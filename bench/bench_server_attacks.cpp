@@ -79,6 +79,25 @@ double Percentile_ms(std::vector<qint64> ns, double p)
     return ns[std::min(ns.size() - 1, size_t(p * double(ns.size())))] / 1e6;
 }
 
+// The time each of relayed_moves moves of game `id`, played in turn by `ann` and
+// `bob`, takes from its sending to its arrival; fewer when one does not arrive.
+std::vector<qint64> Relay_moves(Protocol_client& ann, Protocol_client& bob, int id)
+{
+    std::vector<qint64> ns;
+    QElapsedTimer clock;
+    for (int move = 0; move < relayed_moves; ++move) {
+        Protocol_client& mover = move % 2 ? bob : ann;
+        Protocol_client& receiver = move % 2 ? ann : bob;
+        clock.start();
+        mover.Send(QStringLiteral("player_move::%1=piece,%2,0,0,0,%3").arg(id).arg(move % 2).arg(move));
+        if (!receiver.Next(QStringLiteral("player_move")))
+            break;
+        ns.push_back(clock.nsecsElapsed());
+        receiver.Clear();
+    }
+    return ns;
+}
+
 // Opens `count` sockets from 127.0.0.1 upwards, one after the other, so that the
 // listener's backlog never overflows; the event loop runs between them, so that
 // the server's log is read and never blocks it.
@@ -263,16 +282,8 @@ private slots:
             socket.write(frame);
             ++frames;
         }
-        std::vector<qint64> ns;
-        QElapsedTimer clock;
-        for (int move = 0; move < relayed_moves; ++move) {
-            Protocol_client& mover = move % 2 ? bob : ann;
-            Protocol_client& receiver = move % 2 ? ann : bob;
-            clock.start();
-            mover.Send(QStringLiteral("player_move::%1=piece,%2,0,0,0,%3").arg(id).arg(move % 2).arg(move));
-            QVERIFY(receiver.Next(QStringLiteral("player_move")));
-            ns.push_back(clock.nsecsElapsed());
-        }
+        const std::vector<qint64> ns = Relay_moves(ann, bob, id);
+        QCOMPARE(int(ns.size()), relayed_moves);
         bomb = false;
         qInfo("%s: %d moves relayed, median %.3f ms, p99 %.3f ms, max %.3f ms; %d bomb frames of %d bytes sent",
               QTest::currentDataTag(), relayed_moves, Percentile_ms(ns, 0.5), Percentile_ms(ns, 0.99),
@@ -319,17 +330,8 @@ private slots:
             if (flood)
                 socket.write(requests);
         }
-        std::vector<qint64> ns;
-        QElapsedTimer clock;
-        for (int move = 0; move < relayed_moves; ++move) {
-            Protocol_client& mover = move % 2 ? bob : ann;
-            Protocol_client& receiver = move % 2 ? ann : bob;
-            clock.start();
-            mover.Send(QStringLiteral("player_move::%1=piece,%2,0,0,0,%3").arg(id).arg(move % 2).arg(move));
-            QVERIFY(receiver.Next(QStringLiteral("player_move")));
-            ns.push_back(clock.nsecsElapsed());
-            receiver.Clear();
-        }
+        const std::vector<qint64> ns = Relay_moves(ann, bob, id);
+        QCOMPARE(int(ns.size()), relayed_moves);
         flood = false;
         qInfo("%s, a lobby of %d: %d moves relayed, median %.3f ms, p99 %.3f ms, max %.3f ms; %lld list messages "
               "answered, %d requests refused over the budget",

@@ -63,12 +63,23 @@ void Outbox::Unfollow(Session* session)
     Drop_follower(size_t(slot));
 }
 
+namespace {
+
+// Takes the session at `slot` out of `sessions` by moving the last one there, which
+// learns its new place.
+void Drop_slot(std::vector<QPointer<Session>>& sessions, size_t slot, int Session::*place)
+{
+    sessions[slot] = sessions.back();
+    sessions.pop_back();
+    if (slot < sessions.size() && sessions[slot])
+        sessions[slot].data()->*place = int(slot);
+}
+
+}  // namespace
+
 void Outbox::Drop_follower(size_t slot)
 {
-    followers_[slot] = followers_.back();
-    followers_.pop_back();
-    if (slot < followers_.size() && followers_[slot])
-        followers_[slot]->follower_slot_ = int(slot);
+    Drop_slot(followers_, slot, &Session::follower_slot_);
 }
 
 void Outbox::Write_pass()
@@ -139,10 +150,7 @@ void Outbox::Output_changed(Session* session, qint64 before, qint64 after)
 
 void Outbox::Drop_holder(size_t slot)
 {
-    holders_[slot] = holders_.back();
-    holders_.pop_back();
-    if (slot < holders_.size() && holders_[slot])
-        holders_[slot]->holder_slot_ = int(slot);
+    Drop_slot(holders_, slot, &Session::holder_slot_);
 }
 
 void Outbox::Enforce_output_bound()

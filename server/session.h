@@ -167,6 +167,8 @@ private:
     QByteArray Next_replay_piece();
     // Tells the outbox what this session now holds (Buffered_bytes).
     void Account_output();
+    // The session gives up on its peer: what it holds is dropped, and it sends no more.
+    void Drop_output();
     // All sessions together hold too much and this one reads least: it drops what
     // it holds and is reported as if its queue had overflowed.
     void Give_up_output();

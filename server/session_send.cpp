@@ -48,12 +48,7 @@ void Session::Send_frame(const QByteArray& frame, Delivery delivery)
     if (socket_backlog_ > 0)
         socket_backlog_ = socket_->bytesToWrite();
     if (queued_bytes_ + socket_backlog_ > send_queue_limit) {
-        overflowed_ = true;
-        queue_.clear();
-        queued_bytes_ = 0;
-        replay_marker_queued_ = false;
-        replay_ = QStringList();
-        pushes_read_ = outbox_->Pushes_end();
+        Drop_output();
         Account_output();
         emit send_queue_overflowed(this);
         return;
@@ -340,7 +335,7 @@ void Session::Release_output()
     output_released_ = true;
 }
 
-void Session::Give_up_output()
+void Session::Drop_output()
 {
     overflowed_ = true;
     queue_.clear();
@@ -348,6 +343,11 @@ void Session::Give_up_output()
     replay_marker_queued_ = false;
     replay_ = QStringList();
     pushes_read_ = outbox_->Pushes_end();
+}
+
+void Session::Give_up_output()
+{
+    Drop_output();
     Release_output();
     emit send_queue_overflowed(this);
 }
