@@ -1,8 +1,10 @@
 // What attacks from one machine cost quorbel-server: its memory with 2,000 idle
-// connections, with 48 half-sent frames and with 100 logged-in sessions that each
-// leave a 16 MiB frame unfinished; the relay time of a game's moves while another
-// session sends frames made of separators (a parse bomb); and what becomes of a
-// player on a slow line while other accounts flood every request that sends to others.
+// connections, with 48 half-sent frames, with 100 logged-in sessions that each
+// leave a 16 MiB frame unfinished, and with 600 logged-in sessions that stop reading
+// and ask for the lobby lists without end; the relay time of a game's moves while
+// another session sends frames made of separators (a parse bomb), and while 12
+// connections ask for the lists in a lobby of 300; and what becomes of a player on a
+// slow line while other accounts flood every request that sends to others.
 // Assumption: the idle connections come from 8 loopback addresses, since one
 // address may hold at most 256; the figures are the lines it prints.
 #include <QtTest>
@@ -28,6 +30,37 @@ constexpr int half_sent_frames = 48;
 constexpr int relayed_moves = 1000;
 constexpr int long_frame_senders = 100;
 constexpr qint64 slow_line_bytes_per_second = 64 * 1024;
+constexpr int lobby_size = 300;
+constexpr int list_flooders = 12;
+constexpr int silent_readers = 600;
+// Each answer is a list of 600 players: far more than a send queue holds.
+constexpr int silent_requests = 300;
+
+// The lobby lists, each asked for again and again.
+QByteArray List_requests(int rounds)
+{
+    QByteArray requests;
+    for (int i = 0; i < rounds; ++i)
+        requests += protocol::Encode_frame(QStringLiteral("players::"))
+                  + protocol::Encode_frame(QStringLiteral("sought_games::ALL"))
+                  + protocol::Encode_frame(QStringLiteral("active_games::ALL"));
+    return requests;
+}
+
+// Registers and logs in `count` clients named `prefix` and a number, spread over the
+// loopback addresses.
+bool Log_in_many(std::vector<std::unique_ptr<Protocol_client>>* clients, const QString& prefix, int count,
+                 quint16 port)
+{
+    for (int i = 0; i < count; ++i) {
+        auto client = std::make_unique<Protocol_client>();
+        client->Socket().bind(Loopback_peer(i, loopback_addresses));
+        if (!client->Register_and_login(prefix + QString::number(i), port))
+            return false;
+        clients->push_back(std::move(client));
+    }
+    return true;
+}
 
 void Raise_open_file_limit()
 {
@@ -44,6 +77,25 @@ double Percentile_ms(std::vector<qint64> ns, double p)
         return 0;
     std::sort(ns.begin(), ns.end());
     return ns[std::min(ns.size() - 1, size_t(p * double(ns.size())))] / 1e6;
+}
+
+// The time each of relayed_moves moves of game `id`, played in turn by `ann` and
+// `bob`, takes from its sending to its arrival; fewer when one does not arrive.
+std::vector<qint64> Relay_moves(Protocol_client& ann, Protocol_client& bob, int id)
+{
+    std::vector<qint64> ns;
+    QElapsedTimer clock;
+    for (int move = 0; move < relayed_moves; ++move) {
+        Protocol_client& mover = move % 2 ? bob : ann;
+        Protocol_client& receiver = move % 2 ? ann : bob;
+        clock.start();
+        mover.Send(QStringLiteral("player_move::%1=piece,%2,0,0,0,%3").arg(id).arg(move % 2).arg(move));
+        if (!receiver.Next(QStringLiteral("player_move")))
+            break;
+        ns.push_back(clock.nsecsElapsed());
+        receiver.Clear();
+    }
+    return ns;
 }
 
 // Opens `count` sockets from 127.0.0.1 upwards, one after the other, so that the
@@ -230,20 +282,101 @@ private slots:
             socket.write(frame);
             ++frames;
         }
-        std::vector<qint64> ns;
-        QElapsedTimer clock;
-        for (int move = 0; move < relayed_moves; ++move) {
-            Protocol_client& mover = move % 2 ? bob : ann;
-            Protocol_client& receiver = move % 2 ? ann : bob;
-            clock.start();
-            mover.Send(QStringLiteral("player_move::%1=piece,%2,0,0,0,%3").arg(id).arg(move % 2).arg(move));
-            QVERIFY(receiver.Next(QStringLiteral("player_move")));
-            ns.push_back(clock.nsecsElapsed());
-        }
+        const std::vector<qint64> ns = Relay_moves(ann, bob, id);
+        QCOMPARE(int(ns.size()), relayed_moves);
         bomb = false;
         qInfo("%s: %d moves relayed, median %.3f ms, p99 %.3f ms, max %.3f ms; %d bomb frames of %d bytes sent",
               QTest::currentDataTag(), relayed_moves, Percentile_ms(ns, 0.5), Percentile_ms(ns, 0.99),
               Percentile_ms(ns, 1.0), frames, int(frame.size()));
+        QCOMPARE(server.Stop(), 0);
+    }
+
+    void relay_during_list_floods_data()
+    {
+        QTest::addColumn<bool>("flood");
+        QTest::newRow("quiet") << false;
+        QTest::newRow("12 connections asking for the lists") << true;
+    }
+    void relay_during_list_floods()
+    {
+        QFETCH(bool, flood);
+        Server_process server;
+        QVERIFY(server.Start());
+        std::vector<std::unique_ptr<Protocol_client>> lobby, flooders;
+        QVERIFY(Log_in_many(&lobby, QStringLiteral("idle"), lobby_size, server.Port()));
+        QVERIFY(Log_in_many(&flooders, QStringLiteral("lister"), list_flooders, server.Port()));
+        Protocol_client ann, bob;
+        QVERIFY(ann.Register_and_login(QStringLiteral("ann"), server.Port()));
+        QVERIFY(bob.Register_and_login(QStringLiteral("bob"), server.Port()));
+        const int id = Start_game({&ann, &bob});
+        QVERIFY(id > 0);
+        for (auto& client : lobby)
+            client->Clear();
+        // Each flooder reads its answers and asks again as soon as its last requests
+        // have gone: the server always has lists to send.
+        const QByteArray requests = List_requests(100);
+        qint64 answers = 0;
+        for (auto& flooder : flooders) {
+            Protocol_client* client = flooder.get();
+            QTcpSocket& socket = client->Socket();
+            connect(&socket, &QTcpSocket::readyRead, &socket, [client, &answers] {
+                answers += client->Received().size();
+                client->Clear();
+            });
+            connect(&socket, &QTcpSocket::bytesWritten, &socket, [&socket, &requests, &flood] {
+                if (flood && socket.bytesToWrite() == 0)
+                    socket.write(requests);
+            });
+            if (flood)
+                socket.write(requests);
+        }
+        const std::vector<qint64> ns = Relay_moves(ann, bob, id);
+        QCOMPARE(int(ns.size()), relayed_moves);
+        flood = false;
+        qInfo("%s, a lobby of %d: %d moves relayed, median %.3f ms, p99 %.3f ms, max %.3f ms; %lld list messages "
+              "answered, %d requests refused over the budget",
+              QTest::currentDataTag(), lobby_size, relayed_moves, Percentile_ms(ns, 0.5), Percentile_ms(ns, 0.99),
+              Percentile_ms(ns, 1.0), answers, int(server.Log().count("over this session's budget")));
+        QCOMPARE(server.Stop(), 0);
+    }
+
+    // Sessions that log in, ask for the players list 300 times at once and stop reading:
+    // what they would be sent piles up in the server unless it is bounded.
+    void sessions_that_stop_reading_memory()
+    {
+        Server_process server;
+        QVERIFY(server.Start());
+        std::vector<std::unique_ptr<Protocol_client>> readers;
+        QVERIFY(Log_in_many(&readers, QStringLiteral("silent"), silent_readers, server.Port()));
+        Protocol_client probe;
+        QVERIFY(probe.Register_and_login(QStringLiteral("probe"), server.Port()));
+        QVERIFY(probe.Sync());
+        const qint64 before = server.Resident_kilobytes();
+        QByteArray requests;
+        for (int i = 0; i < silent_requests; ++i)
+            requests += protocol::Encode_frame(QStringLiteral("players::"));
+        for (auto& reader : readers) {
+            reader->Socket().setReadBufferSize(1);
+            reader->Socket().write(requests);
+        }
+        QElapsedTimer clock;
+        clock.start();
+        // Answered once every flood before its request has been handled.
+        QTRY_VERIFY_WITH_TIMEOUT(probe.Sync(), 300000);
+        const qint64 handled_ms = clock.elapsed();
+        const qint64 settled = server.Resident_kilobytes();
+        int open = 0;
+        for (auto& reader : readers)
+            open += reader->Socket().state() == QAbstractSocket::ConnectedState ? 1 : 0;
+        readers.clear();
+        QTRY_VERIFY_WITH_TIMEOUT(probe.Sync(), 120000);
+        const QByteArray log = server.Log();
+        qInfo("%d sessions that ask for the players list %d times and stop reading (handled in %lld ms): server "
+              "memory %lld KiB -> %lld KiB (peak %lld KiB), %lld KiB once they are gone; %d still open, %d closed at "
+              "their send queue's limit, %d closed past the bound of all sessions' output",
+              silent_readers, silent_requests, handled_ms, before, settled, server.Peak_resident_kilobytes(),
+              server.Resident_kilobytes(), open, int(log.count("does not read its messages")),
+              int(log.count("has taken none for")));
         QCOMPARE(server.Stop(), 0);
     }
 };

@@ -149,13 +149,20 @@ void Server::Tell_players(Game* game, const Ended_game& ended, const Finished_ga
     for (int i = 0; i < record.seats.size(); ++i)
         if (!ended.seats[i].out_of_play)
             best = qMax(best, record.seats[i].score);
-    QList<Session*> players;
+    QList<Session*> players, departed_players;
     for (int i = 0; i < game->seats.size(); ++i) {
         const Game_seat& seat = game->seats[i];
         const int new_rating = stored ? record.seats[i].rating_after : seat.rating;
-        // A player who left is not listed again: it may be logging out, or be
-        // playing on elsewhere, where a row that goes and comes would end its game.
-        Session* s = seat.departed ? nullptr : Session_by_key(seat.session_key);
+        // A player who left gets no "game_over"; if its account is logged in again,
+        // the row shows the rating stored (a re-added row only replaces the old one).
+        if (seat.departed) {
+            if (Session* again = sessions_by_account_.value(seat.account_id); again && stored) {
+                again->rating = new_rating;
+                departed_players << again;
+            }
+            continue;
+        }
+        Session* s = Session_by_key(seat.session_key);
         if (!s)
             continue;
         s->rating = new_rating;
@@ -165,8 +172,8 @@ void Server::Tell_players(Game* game, const Ended_game& ended, const Finished_ga
         s->Send(QStringLiteral("game_over::%1,%2,%3,%4").arg(game->id).arg(scores).arg(seat.rating).arg(new_rating));
     }
     Drop_game(game->id);
-    // The players' rows show their new ratings; no client plays this game any more.
-    for (Session* s : players)
+    // The players' rows show their new ratings and that they are available.
+    for (Session* s : players + departed_players)
         Push_player_update(s);
 }
 

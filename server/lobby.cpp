@@ -15,8 +15,10 @@ QString Server::Player_text(const Session* session) const
                                         available);
 }
 
-void Server::Handle_players(Session* session, const protocol::Message&)
+void Server::Handle_players(Session* session, const protocol::Message& message)
 {
+    if (!Within_list_budget(session, message, int(sessions_by_account_.size())))
+        return;
     QStringList entries;
     for (const auto& entry : sessions_) {
         const Session* other = entry.second;
@@ -27,18 +29,30 @@ void Server::Handle_players(Session* session, const protocol::Message&)
     session->Send(QStringLiteral("players::") + protocol::List_body(entries));
 }
 
-void Server::Handle_sought_games(Session* session, const protocol::Message&)
+void Server::Handle_sought_games(Session* session, const protocol::Message& message)
 {
-    Send_games_list(session, true);
+    Send_games_list(session, message, true);
 }
 
-void Server::Handle_active_games(Session* session, const protocol::Message&)
+void Server::Handle_active_games(Session* session, const protocol::Message& message)
 {
-    Send_games_list(session, false);
+    Send_games_list(session, message, false);
 }
 
-void Server::Send_games_list(Session* session, bool sought)
+bool Server::Within_list_budget(Session* session, const protocol::Message& message, int entries)
 {
+    // Counted before the list is built: building it is what the budget spares.
+    return Within_budget(session, session->budgets.lists, message,
+                         "You are asking for the lobby lists too often; please wait a moment.", List_cost(entries));
+}
+
+void Server::Send_games_list(Session* session, const protocol::Message& message, bool sought)
+{
+    int listed = 0;
+    for (const auto& entry : games_)
+        listed += entry.second->Active() != sought ? 1 : 0;
+    if (!Within_list_budget(session, message, listed))
+        return;
     QStringList entries;
     for (const auto& entry : games_) {
         const Game& game = *entry.second;
@@ -72,12 +86,11 @@ void Server::Withdraw_player(Session* session)
 
 void Server::Push_player_update(Session* session)
 {
-    // No message edits a row in place: the row goes and comes back. Only called
-    // where no client still plays a game with this player, since a client ends its
-    // two-player game when its opponent's row goes.
+    // The row comes again with what changed, and a client replaces the row it lists
+    // under that key. No removal goes first: a client ends its two-player game when
+    // its opponent's row goes, and a row may change while its player plays.
     if (!session->logged_in())
         return;
-    Send_to_logged_in(QStringLiteral("player_remove::%1").arg(session->key()));
     Send_to_logged_in(QStringLiteral("player_add::") + Player_text(session));
 }
 

@@ -9,6 +9,10 @@
 // the number of sessions, and only the write is per session. The log's frames lie
 // end to end in one buffer, so a run of pushes is one piece of a session's write:
 // the kernel's cost of a write grows with its pieces far more than with its bytes.
+// It also counts what all sessions together hold for their peers (queued, and in
+// their sockets' own buffers): past its bound, the sessions that read least are
+// closed first, so clients that stop reading cannot make the server's memory grow
+// with their number.
 // Assumption: lives on the thread of the sessions it writes for; a session deleted
 // while it is listed is skipped.
 #pragma once
@@ -36,7 +40,16 @@ public:
     // a player notices in a table, and enough for a burst of game starts or ends.
     static constexpr int lobby_wait_ms = 45;
 
-    explicit Outbox(int wait_ms = lobby_wait_ms, QObject* parent = nullptr);
+    // Bytes all sessions together may hold for their peers before the ones that read
+    // least are closed: room for 64 send queues full to their limit, and for a
+    // slow reader's backlog in each of thousands of sessions.
+    static constexpr qint64 default_output_bound = 256 * 1024 * 1024;
+
+    explicit Outbox(int wait_ms = lobby_wait_ms, qint64 output_bound = default_output_bound,
+                    QObject* parent = nullptr);
+
+    // What all sessions together hold for their peers now.
+    qint64 Buffered_total() const { return buffered_total_; }
 
     // Written once the events of this pass have been handled.
     void Write_this_pass(Session* session);
@@ -65,6 +78,14 @@ private:
     Byte_span Log_bytes(qint64 first, qint64 end) const;
 
     void Drop_follower(size_t slot);
+    // A session's output went from `before` to `after` bytes.
+    void Output_changed(Session* session, qint64 before, qint64 after);
+    void Drop_holder(size_t slot);
+    // Closes the sessions that read least (the longest since their peers took any
+    // of what they hold; among equals, the one holding most) until the total is
+    // within the bound again. A reader that takes its output slowly but steadily
+    // stays; one that has stopped goes first.
+    void Enforce_output_bound();
     void Write_pass();
     void Write_waiting();
     void Write(QList<QPointer<Session>>& listed, bool Session::*listed_flag);
@@ -83,4 +104,10 @@ private:
     std::vector<QPointer<Session>> followers_;
     // The pieces of one write, in order; kept to spare an allocation per write.
     std::vector<Byte_span> gathered_;
+
+    // The sessions that hold output, and what they hold together.
+    std::vector<QPointer<Session>> holders_;
+    qint64 buffered_total_ = 0;
+    const qint64 output_bound_;
+    bool bound_check_posted_ = false;
 };

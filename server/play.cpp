@@ -137,13 +137,22 @@ void Server::Handle_observe(Session* session, const protocol::Message& message)
         Ignore(session, message.command, "not an active game this session can watch");
         return;
     }
+    // A player's board shows its own game: one in play, or one about to begin (a
+    // "game_begin" may be on its way). A seeker still alone may pass the time watching.
+    if (const Game* own = seating_.Seat_of(*session).game;
+        own && (own->phase == Game_phase::Playing || (own->phase == Game_phase::Sought && own->Seated_count() > 1))) {
+        Ignore(session, message.command, "the session plays a game or waits for one that others have joined");
+        session->Send(QStringLiteral("message::You cannot watch a game while you play one or wait for one "
+                                     "that others have joined."));
+        return;
+    }
     if (!Within_budget(session, session->budgets.observing, message,
                        "You are switching games too often; please wait a moment."))
         return;
     seating_.Watch(*game, *session);
     session->Send(QStringLiteral("game_begin_observe::") + game->Description());
-    for (const QString& move : game->moves)
-        session->Send(move);
+    // Written as the socket drains: a long game's replay never fills the send queue.
+    session->Send_replay(game->moves);
 }
 
 void Server::Handle_chat(Session* session, const protocol::Message& message)
@@ -186,20 +195,7 @@ void Server::Leave_games(Session* session)
     if (!game)
         return;
     if (game->phase == Game_phase::Sought) {
-        if (seat == 0) {
-            // The player who sought it withdraws it; anyone seated meanwhile is told.
-            const int id = game->id;
-            const QList<Session*> seated = Audience(*game, true, false);
-            seating_.Drop(id);
-            for (Session* s : seated)
-                if (s != session)
-                    s->Send(QStringLiteral("accept_game_response::0,The game was withdrawn."));
-            Withdraw_sought_game(id);
-            return;
-        }
-        seating_.Unseat(*game, seat);
-        Withdraw_sought_game(game->id);
-        Announce_sought_game(*game);
+        Leave_sought_game(session, game, seat);
         return;
     }
     seating_.Depart(*game, seat);

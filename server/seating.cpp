@@ -65,6 +65,9 @@ void Seating::Stop_watching(Session& session)
     if (Game* watched = Find_game(session.observed_game_id_))
         watched->observers.remove(session.key());
     session.observed_game_id_ = 0;
+    // Nothing more of the game it watched, not even the rest of its replay (which
+    // outlives a game that has ended meanwhile).
+    session.Cancel_replay();
 }
 
 void Seating::Drop(int game_id)

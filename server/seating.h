@@ -41,6 +41,7 @@ public:
 
     // Makes the session watch the game, ending its watching of any other.
     void Watch(Game& game, Session& session);
+    // Ends its watching; what is still to come of the game's replay is dropped.
     void Stop_watching(Session& session);
 
     // Lets every player and observer of the game go and forgets the game.

@@ -22,13 +22,47 @@ bool Server::Take_seat(Game& game, int seat, Session* session)
 {
     // Read now, not at login: a game of this player may have ended since.
     const int rating = storage_.Rating(session->account_id);
-    if (rating != 0)
+    const bool rating_changed = rating != 0 && rating != session->rating;
+    if (rating_changed)
         session->rating = rating;
     // The creator may seek above its own rating; the minimum is for those who join.
-    if (seat > 0 && session->rating < game.minimum_rank)
+    if (seat > 0 && session->rating < game.minimum_rank) {
+        if (rating_changed)
+            Push_player_update(session);
         return false;
+    }
+    // One game at a time: a sought game the player sits in is left for this one.
+    const Seating::Place current = seating_.Seat_of(*session);
+    if (current.game) {
+        Q_ASSERT(current.game->phase == Game_phase::Sought);
+        qInfo("session %d: leaves the sought game %d for game %d", session->key(), current.game->id, game.id);
+        Leave_sought_game(session, current.game, current.seat);
+    }
     seating_.Seat(game, seat, *session);
+    Push_player_update(session);  // no longer available
     return true;
+}
+
+void Server::Leave_sought_game(Session* session, Game* game, int seat)
+{
+    if (seat == 0) {
+        // The player who sought it withdraws it; anyone seated meanwhile is told,
+        // and is available again.
+        const int id = game->id;
+        const QList<Session*> seated = Audience(*game, true, false);
+        seating_.Drop(id);
+        for (Session* s : seated)
+            if (s != session)
+                s->Send(QStringLiteral("accept_game_response::0,The game was withdrawn."));
+        Withdraw_sought_game(id);
+        for (Session* s : seated)
+            if (s != session)
+                Push_player_update(s);
+        return;
+    }
+    seating_.Unseat(*game, seat);
+    Withdraw_sought_game(game->id);
+    Announce_sought_game(*game);
 }
 
 void Server::Handle_seek_game(Session* session, const protocol::Message& message)
@@ -38,12 +72,10 @@ void Server::Handle_seek_game(Session* session, const protocol::Message& message
         session->Send(QStringLiteral("message::The game could not be sought: ") + QLatin1String(reason) + '.');
     };
     // A player seeks again to change or withdraw its seek (no other request does):
-    // the new seek replaces its own sought game while no one else sits in it.
+    // the new seek takes it out of the sought game it sits in, its own or another's.
     const Seating::Place current = seating_.Seat_of(*session);
-    const bool replaces = current.game && current.game->phase == Game_phase::Sought && current.seat == 0
-                       && current.game->Seated_count() == 1;
-    if (current.game && !replaces) {
-        refuse("you already play a game or sit in one that others have joined");
+    if (current.game && current.game->phase != Game_phase::Sought) {
+        refuse("you already play a game");
         return;
     }
     // One field more than a seek holds, to see a request with too many.
@@ -82,10 +114,6 @@ void Server::Handle_seek_game(Session* session, const protocol::Message& message
     if (!Within_budget(session, session->budgets.seeks, message,
                        "You are seeking too often; that seek was not made. Please wait a moment."))
         return;
-    if (replaces) {
-        qInfo("session %d: withdraws game %d to seek another", session->key(), session->game_id());
-        Leave_games(session);
-    }
     auto game = std::make_unique<Game>();
     game->id = next_game_id_++;
     game->time_limit = time_limit;
@@ -124,8 +152,9 @@ void Server::Handle_accept_game(Session* session, const protocol::Message& messa
         refuse("You are already in that game.");
         return;
     }
-    if (session->game_id() != 0) {
-        refuse("You already seek or play another game.");
+    // A sought game the player sits in is left once this one takes it (Take_seat).
+    if (const Game* current = seating_.Seat_of(*session).game; current && current->phase != Game_phase::Sought) {
+        refuse("You already play another game.");
         return;
     }
     if (seat < 1 || seat >= game->players) {
@@ -164,8 +193,15 @@ void Server::Begin_game(Game* game)
     Announce_active_game(*game);
     const QString begin = QStringLiteral("game_begin::") + game->Description();
     for (const Game_seat& seat : game->seats)
-        if (Session* player = Session_by_key(seat.session_key))
+        if (Session* player = Session_by_key(seat.session_key)) {
+            // A player's board shows its own game from now on: nothing of a game it
+            // watched while it waited may follow this message.
+            if (player->observed_game_id() != 0)
+                qInfo("session %d: stops watching game %d as its own begins", player->key(),
+                      player->observed_game_id());
+            seating_.Stop_watching(*player);
             player->Send(begin);
+        }
     qInfo("game %d begins with %d players", game->id, game->players);
     game->to_move = 0;
     Start_turn(game);

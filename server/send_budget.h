@@ -25,6 +25,12 @@ constexpr int chat_characters_per_unit = 250;
 constexpr Budget_rate observe_budget_rate{5, 1};
 // Statistics: two database reads and a record per game.
 constexpr Budget_rate statistics_budget_rate{5, 1};
+// The lists (players, sought and active games), in units of one request plus one for
+// each list_entries_per_unit entries begun, since a list's cost grows with the lobby:
+// a login asks for all three, and the burst holds two logins' worth in a lobby of
+// 4,000 players, the steady rate a refresh every few seconds.
+constexpr Budget_rate list_budget_rate{120, 12};
+constexpr int list_entries_per_unit = 100;
 
 class Send_budget {
 public:
@@ -75,6 +81,7 @@ struct Request_budgets {
     Send_budget chat{chat_budget_rate};
     Send_budget observing{observe_budget_rate};
     Send_budget statistics{statistics_budget_rate};
+    Send_budget lists{list_budget_rate};
 };
 
 // What a chat line of `characters` costs: one unit for each chat_characters_per_unit
@@ -82,4 +89,11 @@ struct Request_budgets {
 constexpr double Chat_line_cost(qsizetype characters)
 {
     return double(qMax<qsizetype>(1, (characters + chat_characters_per_unit - 1) / chat_characters_per_unit));
+}
+
+// What a list of `entries` costs: one unit for the request, and one for each
+// list_entries_per_unit entries begun.
+constexpr double List_cost(qsizetype entries)
+{
+    return double(1 + (qMax<qsizetype>(0, entries) + list_entries_per_unit - 1) / list_entries_per_unit);
 }

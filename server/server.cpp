@@ -61,7 +61,9 @@ QHostAddress Host_of(const QHostAddress& address)
 Server::Server(const Server_options& options, QObject* parent)
     : QObject(parent),
       options_(options),
-      outbox_(qMax(1, int(options.lobby_wait_seconds * 1000))),
+      outbox_(qMax(1, int(options.lobby_wait_seconds * 1000)),
+              options.max_buffered_output_megabytes > 0 ? qint64(options.max_buffered_output_megabytes) * 1024 * 1024
+                                                        : Outbox::default_output_bound),
       referee_(options.referee_program, options.boards_file, int(options.referee_time_limit_seconds * 1000))
 {
     handlers_before_login_ = {
@@ -341,6 +343,7 @@ void Server::Close_session(Session* session, bool flush)
     if (--connections_by_address_[session->peer_address()] <= 0)
         connections_by_address_.remove(session->peer_address());
     qInfo("session %d: closed", session->key());
+    session->Release_output();
     QTcpSocket* socket = session->socket();
     if (flush && socket->state() == QAbstractSocket::ConnectedState) {
         session->Write_queued();

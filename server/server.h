@@ -104,14 +104,18 @@ private:
     void Handle_players(Session* session, const protocol::Message& message);
     void Handle_sought_games(Session* session, const protocol::Message& message);
     void Handle_active_games(Session* session, const protocol::Message& message);
-    void Send_games_list(Session* session, bool sought);
+    // A list request within the sender's budget, a list of `entries` costing more
+    // than a short one (send_budget.h).
+    bool Within_list_budget(Session* session, const protocol::Message& message, int entries);
+    void Send_games_list(Session* session, const protocol::Message& message, bool sought);
     // Every lobby push goes through here, to every logged-in session but `except`.
     void Send_to_logged_in(const QString& message, const Session* except = nullptr);
     // A player's row, to every other session, as it logs in (it asks for the whole
     // list itself) and as it logs out.
     void Announce_player(Session* session);
     void Withdraw_player(Session* session);
-    // The row goes and comes back, for every session, with what changed.
+    // The row again, for every session, with what changed (its availability or
+    // rating): a re-added key replaces its row.
     void Push_player_update(Session* session);
     void Announce_sought_game(const Game& game);
     void Withdraw_sought_game(int game_id);
@@ -122,8 +126,12 @@ private:
     void Handle_seek_game(Session* session, const protocol::Message& message);
     void Handle_accept_game(Session* session, const protocol::Message& message);
     // Seats the session (seating.h) unless it joins and its rating, read from the
-    // database, is below the game's minimum rank.
+    // database, is below the game's minimum rank; a sought game it sits in is left
+    // first. Its row is pushed again with its availability.
     bool Take_seat(Game& game, int seat, Session* session);
+    // A player leaves a sought game: the creator's is withdrawn and its joiners
+    // unseated, a joiner's seat is freed; each told by the usual pushes.
+    void Leave_sought_game(Session* session, Game* game, int seat);
     void Begin_game(Game* game);
 
     // play: moves, observers, chat, leaving (play.cpp)

@@ -55,6 +55,7 @@ bool Parse_server_options(const QStringList& arguments, Server_options* options,
         {QStringLiteral("clock-grace"), QStringLiteral("Seconds past a time limit before the server ends the turn (default 10)."), QStringLiteral("SECONDS")},
         {QStringLiteral("max-connections"), QStringLiteral("Connections held at once (default 4000)."), QStringLiteral("N")},
         {QStringLiteral("proxy-from"), QStringLiteral("Address of a tunnel (stunnel \"protocol = proxy\", HAProxy \"send-proxy\") whose connections begin with a PROXY protocol v1 header naming the client; connection caps and login throttles then count the client's address. A connection from it without a valid header is closed. Repeat the option or give a comma-separated list."), QStringLiteral("ADDRESS")},
+        {QStringLiteral("max-buffered-output"), QStringLiteral("Megabytes of output all sessions together may hold for clients that do not read (default 256)."), QStringLiteral("MEGABYTES")},
         {QStringLiteral("frame-time-limit"), QStringLiteral("Test only: seconds from a frame's first byte to its last (default 30)."), QStringLiteral("SECONDS")},
         {QStringLiteral("hash-iterations"), QStringLiteral("PBKDF2 iterations for new passwords (default 100000; lower only for tests)."), QStringLiteral("N")},
         {QStringLiteral("clock-second-ms"), QStringLiteral("Test only: milliseconds per clock second (default 1000)."), QStringLiteral("MS")},
@@ -114,7 +115,8 @@ bool Parse_server_options(const QStringList& arguments, Server_options* options,
         || !Read_seconds(parser, QStringLiteral("clock-second-ms"), 0.001, &options->clock_second_ms, error)
         || !Read_seconds(parser, QStringLiteral("frame-time-limit"), 0.01, &options->frame_time_limit_seconds, error)
         || !Read_seconds(parser, QStringLiteral("lobby-wait"), 0.001, &options->lobby_wait_seconds, error)
-        || !Read_count(parser, QStringLiteral("max-connections"), &options->max_connections, error))
+        || !Read_count(parser, QStringLiteral("max-connections"), &options->max_connections, error)
+        || !Read_count(parser, QStringLiteral("max-buffered-output"), &options->max_buffered_output_megabytes, error))
         return false;
     if (parser.isSet(QStringLiteral("hash-iterations"))) {
         bool ok = false;

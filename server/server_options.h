@@ -30,6 +30,9 @@ struct Server_options {
     // Tunnels (stunnel, HAProxy) whose connections open with a PROXY protocol
     // header naming the client; caps and throttles count that client's address.
     QList<QHostAddress> proxy_from;
+    // Megabytes all sessions together may hold for clients that read slowly or not
+    // at all, before those that read least are closed; 0: the outbox's default.
+    int max_buffered_output_megabytes = 0;
     // Seconds a frame may take from its first byte to its last (slow senders);
     // only tests shorten it.
     double frame_time_limit_seconds = 30;

@@ -14,6 +14,11 @@
 
 namespace {
 
+// Requests handled from one session in one event-loop pass; the rest waits for the
+// next pass, so that a session sending requests without end (each refused or not)
+// takes its turn with everyone else instead of holding up their moves.
+constexpr int frames_per_pass = 32;
+
 // Room for one frame of the largest size and a little more: a client that sends
 // faster than the server reads is held back by TCP instead of by memory.
 qint64 Read_buffer_for(qint64 frame_bound)
@@ -32,12 +37,17 @@ Session::Session(int key, QTcpSocket* socket, const QHostAddress& peer_address, 
     socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     Fit_read_buffer();
     last_received_.start();
-    connect(socket_, &QTcpSocket::readyRead, this, &Session::Read_frames);
+    // While the rest of what came waits for a later pass, new bytes join it there.
+    connect(socket_, &QTcpSocket::readyRead, this, [this] {
+        if (!read_posted_)
+            Read_frames();
+    });
     // Queued: a socket that fails while it is written to disconnects inside the
     // write, and the server must not close a session in the middle of a loop of
     // sends. The call is dropped with the session if that is deleted first.
     connect(socket_, &QTcpSocket::disconnected, this, [this] { emit disconnected(this); },
             Qt::QueuedConnection);
+    connect(socket_, &QTcpSocket::bytesWritten, this, &Session::Socket_drained);
     connect(socket_, &QTcpSocket::stateChanged, this, [this](QAbstractSocket::SocketState state) {
         socket_gone_ = state != QAbstractSocket::ConnectedState;
     });
@@ -104,7 +114,18 @@ void Session::Read_frames()
     }
     if (awaiting_proxy_header_ && !Read_proxy_header())
         return;
-    while (!closing_) {
+    for (int frames = 0; !closing_; ++frames) {
+        if (frames == frames_per_pass) {
+            if (++deferred_reads_ == 1 || deferred_reads_ % 10000 == 0)
+                qInfo("session %d: sends more than %d requests at once; the rest waits for the next pass "
+                      "(%d times)", key_, frames_per_pass, deferred_reads_);
+            read_posted_ = true;
+            QMetaObject::invokeMethod(this, [this] {
+                read_posted_ = false;
+                Read_frames();
+            }, Qt::QueuedConnection);
+            return;
+        }
         if (Frame_too_long_before_login()) {
             emit peer_broken(this, "a frame above 64 KiB before login");
             return;

@@ -13,6 +13,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -74,10 +75,26 @@ public:
     // The same for a frame already encoded: a message for many sessions is encoded
     // once and queued as the same bytes for each.
     void Send_frame(const QByteArray& frame, Delivery delivery = Delivery::this_pass);
+    // Queues the messages of a watched game's replay: they are encoded and written
+    // a piece at a time as the socket drains, and whatever is sent afterwards
+    // follows them, so a long game fills neither the send queue nor memory. A replay
+    // queued while another is unfinished replaces it.
+    void Send_replay(const QStringList& messages);
+    // Drops what is still to come of the replay (the session stops watching): no
+    // message of that game is written from its replay afterwards.
+    void Cancel_replay();
+    bool Replaying() const { return replay_marker_queued_; }
     // Writes everything queued now, in one write as far as the kernel takes it; the
     // rest goes to the socket's own buffer, which writes it when the peer reads.
-    // A session that follows the outbox's push log writes its pushes with it.
+    // A session that follows the outbox's push log writes its pushes with it. A
+    // replay is written only while the socket's own buffer is empty, a bounded
+    // amount in each pass; what was queued after it waits for it.
     void Write_queued();
+    // Bytes this session holds for its peer: queued, and in the socket's own buffer.
+    qint64 Buffered_bytes() const { return queued_bytes_ + socket_backlog_; }
+    // The session is closing: what it holds no longer counts against the bound of
+    // all sessions' output (its socket's buffer goes with the socket).
+    void Release_output();
     // Lists the session to be written with this pass: the pushes of its own request
     // go as its answers do.
     void Write_with_this_pass() { List(Delivery::this_pass); }
@@ -137,6 +154,8 @@ private:
     QElapsedTimer frame_clock_;  // valid while a frame is under way
     bool closing_ = false;
     bool overflowed_ = false;
+    bool read_posted_ = false;  // the rest of what came is read in a later pass
+    int deferred_reads_ = 0;
 
     friend class Seating;
     int game_id_ = 0;
@@ -147,13 +166,33 @@ private:
     struct Queued_frame {
         QByteArray frame;  // its bytes shared by every session sent the same
         qint64 after_push;  // the pushes before the one of this number go first
+        bool replay = false;  // the place of the replay: no frame, and what follows waits for it
     };
     void List(Delivery delivery);
     // The pushes not yet written become frames of its own queue, in their place.
     void Take_pushes();
-    // Bytes pushed and not yet written; `gathered` (if any) receives them with the
-    // queue's own frames, in order, each run of pushes as one piece.
-    qint64 Gather(std::vector<Byte_span>* gathered) const;
+    // The runs of pushes from `push` up to (not including) `bound` that are not kept
+    // from this session, appended to `runs`, each as one piece; returns their bytes.
+    qint64 Push_runs(qint64 push, qint64 bound, std::vector<Byte_span>* runs) const;
+    // What may be written now: the queue's frames up to a replay's place and the
+    // pushes before them, in order, each run of pushes as one piece. Returns the
+    // pushed bytes; `entries` receives the number of queue entries taken and
+    // `push_end` the number of the first push not taken.
+    qint64 Gather(std::vector<Byte_span>* gathered, qsizetype* entries, qint64* push_end) const;
+    // Hands the pieces to the kernel as far as it takes them, the rest to the
+    // socket's own buffer.
+    void Write_pieces(const std::vector<Byte_span>& pieces);
+    // The next piece of the replay, encoded; the replay's place leaves the queue with its last.
+    QByteArray Next_replay_piece();
+    // Tells the outbox what this session now holds (Buffered_bytes).
+    void Account_output();
+    // The session gives up on its peer: what it holds is dropped, and it sends no more.
+    void Drop_output();
+    // All sessions together hold too much and this one reads least: it drops what
+    // it holds and is reported as if its queue had overflowed.
+    void Give_up_output();
+    // The peer took `bytes` from the socket's own buffer.
+    void Socket_drained(qint64 bytes);
     Outbox* const outbox_;
     QList<Queued_frame> queue_;
     qint64 queued_bytes_ = 0;
@@ -164,4 +203,13 @@ private:
     bool write_soon_ = false;       // listed by the outbox for its short wait
     qint64 pushes_read_ = 0;  // the number of the first push of the log not yet written
     int follower_slot_ = -1;  // its place among the outbox's followers; -1: not one
+    QStringList replay_;  // the replay's messages; those from replay_next_ are still to write
+    qsizetype replay_next_ = 0;
+    bool replay_marker_queued_ = false;
+    // What the outbox counts of this session's output, and when its peer last took
+    // some of it (or it began to hold some): how well it reads.
+    qint64 accounted_bytes_ = 0;
+    qint64 last_taken_ns_ = 0;
+    int holder_slot_ = -1;  // its place among the outbox's sessions that hold output
+    bool output_released_ = false;
 };

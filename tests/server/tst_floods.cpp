@@ -42,6 +42,15 @@ private slots:
                                    << QStringLiteral("game_begin_observe") << false << observe_budget_rate << 1.0;
         QTest::newRow("statistics") << QStringLiteral("player_stats::1,0") << false
                                     << QStringLiteral("player_stats") << false << statistics_budget_rate << 1.0;
+        // Three players and one game in play: each list costs what its length does.
+        QTest::newRow("players lists") << QStringLiteral("players::") << false << QStringLiteral("players") << false
+                                       << list_budget_rate << List_cost(3);
+        QTest::newRow("sought games lists") << QStringLiteral("sought_games::ALL") << false
+                                            << QStringLiteral("sought_games") << false << list_budget_rate
+                                            << List_cost(0);
+        QTest::newRow("active games lists") << QStringLiteral("active_games::ALL") << true
+                                            << QStringLiteral("active_games") << false << list_budget_rate
+                                            << List_cost(1);
     }
     void a_flood_is_cut_to_its_senders_budget()
     {
@@ -61,15 +70,21 @@ private slots:
         const int id = Start_game({&ann, &bob});
         QVERIFY(id > 0);
         Protocol_client& flooder = from_a_player ? ann : free;
+        // Answered outside every budget: all that came before has been read once it
+        // comes (a Sync would spend from the lists' budget).
+        auto answered = [](Protocol_client& client) {
+            client.Send(QStringLiteral("accept_game::0,0"));
+            return client.Next(QStringLiteral("accept_game_response"), nullptr, 30000);
+        };
         QVERIFY(bob.Sync());
-        QVERIFY(flooder.Sync());
+        QVERIFY(answered(flooder));
         bob.Clear();
         flooder.Clear();
         QElapsedTimer flood;
         flood.start();
         flooder.Send_bytes(
             protocol::Encode_frame(request.contains(QLatin1String("%1")) ? request.arg(id) : request).repeated(requests));
-        QVERIFY(flooder.Sync());
+        QVERIFY(answered(flooder));
         QVERIFY(bob.Sync());
         const double seconds = flood.elapsed() / 1000.0;
         Protocol_client& counter = counted_by_bob ? bob : flooder;

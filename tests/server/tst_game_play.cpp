@@ -4,6 +4,8 @@
 // restart. A scripted referee gives the scores, so each test chooses them.
 #include <QtTest>
 
+#include <map>
+
 #include "game_steps.h"
 #include "protocol_client.h"
 #include "server_process.h"
@@ -65,11 +67,15 @@ private slots:
         QVERIFY(!eve.Has(QStringLiteral("game_over")));
         QCOMPARE(lobby.Take(QStringLiteral("active_game_remove")), QString::number(id));
         // The lobby rows come back with the new ratings.
-        QStringList ratings;
-        for (int i = 0; i < 2; ++i)
-            ratings << protocol::Fields(lobby.Take(QStringLiteral("player_add"))).value(3);
-        ratings.sort();
-        QCOMPARE(ratings, (QStringList{"1584", "1616"}));
+        auto ratings = [&] {
+            QStringList listed;
+            for (const QString& row : Player_rows(lobby.Received()))
+                if (const int player = protocol::Fields(row).value(1).toInt(); player == ann.Id() || player == bob.Id())
+                    listed << protocol::Fields(row).value(3);
+            listed.sort();
+            return listed;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(ratings(), (QStringList{"1584", "1616"}), 5000);
 
         ann.Send(QStringLiteral("player_stats::%1,0").arg(ann.Id()));
         const QStringList parts = ann.Take(QStringLiteral("player_stats")).split(QStringLiteral("<>"));
@@ -393,6 +399,148 @@ private slots:
         QVERIFY(!eve.Has(QStringLiteral("chat_message")));
     }
 
+    void a_player_cannot_watch_data()
+    {
+        QTest::addColumn<QString>("place");  // where the would-be watcher sits
+        QTest::addColumn<bool>("watches");
+        QTest::newRow("in a game in play") << "playing" << false;
+        QTest::newRow("in a sought game another player has joined") << "joined" << false;
+        QTest::newRow("in a sought game it seeks alone") << "alone" << true;
+        QTest::newRow("in no game") << "nowhere" << true;
+    }
+    void a_player_cannot_watch()
+    {
+        QFETCH(QString, place);
+        QFETCH(bool, watches);
+        Protocol_client ann, bob, cid, dan;
+        QVERIFY(Log_in({&ann, &bob, &cid, &dan}));
+        const int watched = Start_game({&cid, &dan});
+        QVERIFY(watched > 0);
+        QVERIFY(Fresh({&ann, &bob}));
+        if (place == QLatin1String("playing")) {
+            QVERIFY(Start_game({&ann, &bob}) > 0);
+        } else if (place != QLatin1String("nowhere")) {
+            const int sought = Seek(ann, QStringLiteral("60,Hex,0,,3"));
+            QVERIFY(sought > 0);
+            if (place == QLatin1String("joined")) {
+                bob.Send(QStringLiteral("accept_game::%1,1").arg(sought));
+                QCOMPARE(protocol::Fields(bob.Take(QStringLiteral("accept_game_response"))).value(0), QStringLiteral("1"));
+            }
+        }
+        QVERIFY(ann.Sync());
+        ann.Clear();
+        ann.Send(QStringLiteral("active_game_observe::%1").arg(watched));
+        QVERIFY(ann.Sync());
+        QCOMPARE(ann.Has(QStringLiteral("game_begin_observe")), watches);
+        QCOMPARE(ann.Has(QStringLiteral("message")), !watches);
+        // Nothing of the game reaches one who was refused.
+        cid.Send(Move(watched, QStringLiteral("pass,0,")));
+        QVERIFY(dan.Next(QStringLiteral("player_move")));
+        QVERIFY(ann.Sync());
+        QCOMPARE(ann.Has(QStringLiteral("player_move")), watches);
+    }
+
+    // Joining, then asking to watch before "game_begin" has come: the player is
+    // seated by then, and is sent its own game only.
+    void a_watch_asked_for_after_joining_is_refused()
+    {
+        Protocol_client ann, bob, cid, dan;
+        QVERIFY(Log_in({&ann, &bob, &cid, &dan}));
+        const int watched = Start_game({&cid, &dan});
+        QVERIFY(watched > 0);
+        cid.Send(Move(watched, QStringLiteral("pass,0,")));
+        QVERIFY(dan.Next(QStringLiteral("player_move")));
+        QVERIFY(Fresh({&ann, &bob}));
+        const int own = Seek(ann);
+        QVERIFY(own > 0);
+        QVERIFY(bob.Sync());
+        bob.Clear();
+        bob.Send_bytes(protocol::Encode_frame(QStringLiteral("accept_game::%1,1").arg(own))
+                       + protocol::Encode_frame(QStringLiteral("active_game_observe::%1").arg(watched)));
+        QString description;
+        QVERIFY(bob.Next(QStringLiteral("game_begin"), &description));
+        QCOMPARE(protocol::Fields(description).value(0), QString::number(own));
+        QVERIFY(bob.Sync());
+        QVERIFY(!bob.Has(QStringLiteral("game_begin_observe")));
+        QVERIFY(!bob.Has(QStringLiteral("player_move")));
+    }
+
+    // A seeker alone may watch while it waits; once its game begins, nothing more
+    // of the watched game reaches it: no move, chat line or clock notice.
+    void a_game_beginning_ends_watching()
+    {
+        Protocol_client ann, bob, cid, dan;
+        QVERIFY(Log_in({&ann, &bob, &cid, &dan}));
+        const int watched = Start_game({&cid, &dan});
+        QVERIFY(watched > 0);
+        QVERIFY(Fresh({&ann, &bob}));
+        const int own = Seek(ann);
+        QVERIFY(own > 0);
+        QVERIFY(Observe(ann, watched));
+        bob.Send(QStringLiteral("accept_game::%1,1").arg(own));
+        QVERIFY(ann.Next(QStringLiteral("game_begin")));
+        cid.Send(Move(watched, QStringLiteral("piece,0,1,0,0,7")));
+        QVERIFY(dan.Next(QStringLiteral("player_move")));
+        cid.Send(QStringLiteral("chat_to_all::%1,hello").arg(watched));
+        QVERIFY(dan.Next(QStringLiteral("chat_message")));
+        QVERIFY(ann.Sync());
+        QVERIFY(!ann.Has(QStringLiteral("player_move")));
+        QVERIFY(!ann.Has(QStringLiteral("chat_message")));
+    }
+
+    // After seeks, joins, a game's beginning and end, and a player who left before
+    // that end (its rating stored all the same), the table of a client logged in
+    // throughout is the table a newcomer is sent.
+    void the_players_rows_tell_the_truth()
+    {
+        Protocol_client keeper, ann, bob, cid, dan;
+        QVERIFY(Log_in({&keeper}));
+        // The keeper's table begins as a client's does: with the list after its login.
+        keeper.Send(QStringLiteral("players::"));
+        QVERIFY(keeper.Next(QStringLiteral("players_begin")));
+        QTRY_VERIFY_WITH_TIMEOUT(keeper.Has(QStringLiteral("players")), 10000);
+        QVERIFY(Log_in({&ann, &bob, &cid, &dan}));
+        const int three = Seek(ann, QStringLiteral("600,Hex,0,,3"));
+        QVERIFY(three > 0);
+        bob.Send(QStringLiteral("accept_game::%1,1").arg(three));
+        QVERIFY(bob.Next(QStringLiteral("accept_game_response")));
+        QVERIFY(Seek(cid) > 0);
+        QVERIFY(Seek(dan) > 0);
+        QVERIFY(Rows_agree(keeper));
+        // Cid leaves its own sought game for Ann's, which begins.
+        cid.Send(QStringLiteral("accept_game::%1,2").arg(three));
+        for (Protocol_client* player : {&ann, &bob, &cid})
+            QVERIFY(player->Next(QStringLiteral("game_begin")));
+        QVERIFY(Rows_agree(keeper));
+        // Ann leaves in play and logs in again; her seat passes from then on.
+        const QString ann_name = Name_of(ann);
+        ann.Send(QStringLiteral("logout::"));
+        QVERIFY(bob.Next(QStringLiteral("player_move")));
+        QVERIFY(cid.Next(QStringLiteral("player_move")));
+        QCOMPARE(ann.Login(ann_name + QStringLiteral("@example.org"), QStringLiteral("pw-") + ann_name).value(0),
+                 QStringLiteral("1"));
+        QVERIFY(referee_.Decide({0, 10, 5}));
+        bob.Send(Move(three, QStringLiteral("pass,1,")));
+        QCOMPARE(cid.Take(QStringLiteral("player_move")), QStringLiteral("%1=pass,1,").arg(three));
+        cid.Send(Move(three, QStringLiteral("pass,2,")));
+        QVERIFY(bob.Next(QStringLiteral("game_over")));
+        QVERIFY(cid.Next(QStringLiteral("game_over")));
+        QVERIFY(keeper.Next(QStringLiteral("active_game_remove")));
+        QVERIFY(Rows_agree(keeper));
+        // Ann's row shows the rating stored for her loss.
+        ann.Send(QStringLiteral("player_stats::%1,0").arg(ann.Id()));
+        const QString stored = ann.Take(QStringLiteral("player_stats")).section(QStringLiteral("rating "), -1);
+        QVERIFY(!stored.isEmpty() && stored != QLatin1String("1600"));
+        QVERIFY(Rows_agree(keeper));
+        bool found = false;
+        for (const QString& row : Player_rows(keeper.Received()))
+            if (protocol::Fields(row).value(1).toInt() == ann.Id()) {
+                QCOMPARE(protocol::Fields(row).value(3), stored);
+                found = true;
+            }
+        QVERIFY(found);
+    }
+
     void accounts_ratings_and_statistics_survive_a_restart()
     {
         QTemporaryDir directory;
@@ -474,6 +622,70 @@ private:
                 last = message;
         }
         return last;
+    }
+
+    // The players table a client keeps from what it received, in order: a list
+    // after its "_begin", then each add (which replaces the row of its key) and
+    // removal; the rows in key order.
+    static QStringList Player_rows(const QStringList& received)
+    {
+        std::map<int, QString> rows;
+        for (const QString& message : received) {
+            const protocol::Message parts = protocol::Split_message(message);
+            if (parts.command == QLatin1String("players_begin")) {
+                rows.clear();
+            } else if (parts.command == QLatin1String("players") && !parts.arguments.isEmpty()) {
+                for (const QString& entry : parts.arguments.split(QLatin1Char(':')))
+                    rows[entry.section(QLatin1Char('='), 0, 0).toInt()] = entry.section(QLatin1Char('='), 1);
+            } else if (parts.command == QLatin1String("player_add")) {
+                rows[protocol::Fields(parts.arguments).value(0).toInt()] = parts.arguments;
+            } else if (parts.command == QLatin1String("player_remove")) {
+                rows.erase(parts.arguments.toInt());
+            }
+        }
+        QStringList listed;
+        for (const auto& row : rows)
+            listed << row.second;
+        return listed;
+    }
+
+    // Whether `keeper`, which has kept every message since its login, shows the
+    // rows a newcomer is sent now. The keeper's own answer is a games list, which
+    // leaves its players table alone and comes after every push made before it.
+    bool Rows_agree(Protocol_client& keeper)
+    {
+        keeper.Send(QStringLiteral("active_games::ALL"));
+        if (!keeper.Next(QStringLiteral("active_games")))
+            return false;
+        Protocol_client newcomer;
+        if (!Log_in({&newcomer}))
+            return false;
+        newcomer.Send(QStringLiteral("players::"));
+        QString body;
+        if (!newcomer.Next(QStringLiteral("players_begin")) || !newcomer.Next(QStringLiteral("players"), &body))
+            return false;
+        // The newcomer itself came after the keeper's answer: its row is left out.
+        auto is_newcomer = [&newcomer](const QString& row) {
+            return protocol::Fields(row).value(1).toInt() == newcomer.Id();
+        };
+        QStringList fresh = Player_rows({QStringLiteral("players::") + body});
+        QStringList kept = Player_rows(keeper.Received());
+        fresh.removeIf(is_newcomer);
+        kept.removeIf(is_newcomer);
+        if (kept != fresh)
+            qWarning("rows differ:\n kept  %s\n fresh %s", qPrintable(kept.join(" | ")), qPrintable(fresh.join(" | ")));
+        return kept == fresh;
+    }
+
+    // Each client has been answered everything so far, which it then forgets.
+    static bool Fresh(const QList<Protocol_client*>& clients)
+    {
+        for (Protocol_client* client : clients) {
+            if (!client->Sync())
+                return false;
+            client->Clear();
+        }
+        return true;
     }
 
     // Registers and logs in each client, under a name of its own.

@@ -5,6 +5,7 @@
 
 #include "game_steps.h"
 #include "protocol_client.h"
+#include "server/send_budget.h"
 #include "server_process.h"
 #include "tests/protocol/frame_bytes.h"
 
@@ -112,39 +113,33 @@ private slots:
                                                   : QStringLiteral("nonsense::%1").arg(i));
         flooder.Send_bytes(flood);
         QVERIFY(bystander_.Sync());
-        QTRY_COMPARE_WITH_TIMEOUT(int(flooder.Received().count(QStringLiteral("sought_games::"))), 5000, 20000);
-        QVERIFY(flooder.Sync());
+        // The lists are cut to the flooder's budget; an answer outside it tells when
+        // the whole flood has been read.
+        flooder.Send(QStringLiteral("accept_game::0,0"));
+        QVERIFY(flooder.Next(QStringLiteral("accept_game_response"), nullptr, 20000));
+        const int lists = int(flooder.Received().count(QStringLiteral("sought_games::")));
+        QVERIFY2(lists >= int(list_budget_rate.burst / List_cost(0)) && lists < 5000, qPrintable(QString::number(lists)));
+        QVERIFY(flooder.Has(QStringLiteral("message")));
+        QVERIFY(bystander_.Sync());
         QVERIFY(server_.Resident_kilobytes() - memory_before < memory_slack_kb);
     }
 
-    void a_client_that_never_reads_is_closed()
+    // A client that stops reading and asks for the lists without end is cut to its
+    // budget: its answers cannot pile up (a client that never reads is closed at
+    // its send queue's limit, tst_outbox).
+    void a_list_flood_from_a_client_that_never_reads_holds_no_memory()
     {
         Protocol_client sleeper;
         QVERIFY(sleeper.Register_and_login(QStringLiteral("sleeper"), server_.Port()));
         QVERIFY(sleeper.Sync());
-        QVERIFY(bystander_.Sync());
-        QString key;
-        for (const QString& message : bystander_.Received())
-            if (message.startsWith(QStringLiteral("player_add::")) && message.endsWith(QStringLiteral(",sleeper,1600,yes")))
-                key = protocol::Fields(protocol::Split_message(message).arguments).value(0);
-        QVERIFY(!key.isEmpty());
-        const QString removal = QStringLiteral("player_remove::") + key;
-        // From here on the sleeper takes nothing more from its socket, and asks for
-        // the lists again and again: their answers pile up for it alone.
         sleeper.Socket().setReadBufferSize(1);
         const qint64 memory_before = server_.Resident_kilobytes();
         QByteArray requests;
         for (int i = 0; i < 1000; ++i)
             requests += protocol::Encode_frame(QStringLiteral("players::"));
-        // About 0.2 MB of answers a batch: 200 batches are far more than any send queue
-        // and socket buffers may hold.
-        int batches = 0;
-        for (; batches < 200 && !bystander_.Received().contains(removal); ++batches) {
+        for (int batch = 0; batch < 50; ++batch)
             sleeper.Send_bytes(requests);
-            QVERIFY(bystander_.Sync());
-        }
-        QVERIFY(batches < 200);
-        QVERIFY(server_.Log().contains("does not read its messages; closing"));
+        QTRY_VERIFY_WITH_TIMEOUT(server_.Log().contains("over this session's budget for it"), 10000);
         QVERIFY(bystander_.Sync());
         QVERIFY(server_.Resident_kilobytes() - memory_before < memory_slack_kb);
     }

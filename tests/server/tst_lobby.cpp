@@ -145,33 +145,82 @@ private slots:
         QCOMPARE(listed.filter(QStringLiteral("changer%1,1600").arg(accounts_ - 1)).size(), 1);
     }
 
-    void seeking_again_is_refused_once_another_player_sits_in_it_data()
+    void seeking_again_or_joining_elsewhere_leaves_the_sought_game_data()
     {
         QTest::addColumn<QString>("who");  // the creator, or the player who joined
-        QTest::newRow("the creator") << "creator";
-        QTest::newRow("the player who joined") << "joined";
+        QTest::addColumn<bool>("by_seeking");  // or by joining another sought game
+        QTest::newRow("the creator seeks again") << "creator" << true;
+        QTest::newRow("the creator joins another game") << "creator" << false;
+        QTest::newRow("the player who joined seeks again") << "joined" << true;
+        QTest::newRow("the player who joined joins another game") << "joined" << false;
     }
-    void seeking_again_is_refused_once_another_player_sits_in_it()
+    void seeking_again_or_joining_elsewhere_leaves_the_sought_game()
     {
         QFETCH(QString, who);
-        Protocol_client creator, joined;
-        QVERIFY(creator.Register_and_login(QStringLiteral("kept%1").arg(++accounts_), server_.Port()));
-        QVERIFY(joined.Register_and_login(QStringLiteral("kept%1").arg(++accounts_), server_.Port()));
+        QFETCH(bool, by_seeking);
+        Protocol_client creator, joined, other, watcher;
+        for (Protocol_client* client : {&creator, &joined, &other, &watcher})
+            QVERIFY(client->Register_and_login(QStringLiteral("left%1").arg(++accounts_), server_.Port()));
         const int id = Seek(creator, QStringLiteral("60,Hex,0,,3"));
         QVERIFY(id > 0);
         joined.Send(QStringLiteral("accept_game::%1,1").arg(id));
         QCOMPARE(protocol::Fields(joined.Take(QStringLiteral("accept_game_response")))[0], QStringLiteral("1"));
-        Protocol_client& seeker = who == QLatin1String("creator") ? creator : joined;
-        QVERIFY(seeker.Sync());
-        seeker.Clear();
-        seeker.Send(QStringLiteral("seek_game::60,Hex,0,,2"));
-        QVERIFY(seeker.Next(QStringLiteral("message")));
-        QVERIFY(seeker.Sync());
-        QVERIFY(!seeker.Has(QStringLiteral("sought_game_remove")));
-        QVERIFY(!seeker.Has(QStringLiteral("sought_game_add")));
-        seeker.Send(QStringLiteral("sought_games::ALL"));
-        QVERIFY(seeker.Next(QStringLiteral("sought_games_begin")));
-        QVERIFY(seeker.Take(QStringLiteral("sought_games")).contains(QStringLiteral("%1=").arg(id)));
+        // The other's seek is the one it sees next.
+        QVERIFY(other.Sync());
+        other.Clear();
+        const int elsewhere = by_seeking ? 0 : Seek(other, QStringLiteral("60,Hex,0,,3"));
+        QVERIFY(by_seeking || elsewhere > 0);
+        const bool creator_leaves = who == QLatin1String("creator");
+        Protocol_client& leaver = creator_leaves ? creator : joined;
+        Protocol_client& stayer = creator_leaves ? joined : creator;
+        for (Protocol_client* client : {&leaver, &stayer, &watcher}) {
+            QVERIFY(client->Sync());
+            client->Clear();
+        }
+        if (by_seeking) {
+            QVERIFY(Seek(leaver, QStringLiteral("60,Hex,0,,2")) > 0);
+        } else {
+            leaver.Send(QStringLiteral("accept_game::%1,1").arg(elsewhere));
+            const QString answer = leaver.Take(QStringLiteral("accept_game_response"));
+            QVERIFY2(answer.startsWith(QLatin1Char('1')), qPrintable(answer));
+        }
+        // Every session sees the game leave the list as it was; a creator's game
+        // stays gone and its joiner is told, a joiner's comes back with the seat free.
+        QCOMPARE(watcher.Take(QStringLiteral("sought_game_remove")), QString::number(id));
+        if (creator_leaves)
+            QCOMPARE(stayer.Take(QStringLiteral("accept_game_response")),
+                     QStringLiteral("0,The game was withdrawn."));
+        QVERIFY(watcher.Sync());
+        watcher.Send(QStringLiteral("sought_games::ALL"));
+        QVERIFY(watcher.Next(QStringLiteral("sought_games_begin")));
+        const QStringList listed = watcher.Take(QStringLiteral("sought_games")).split(QLatin1Char(':'));
+        const QStringList kept = listed.filter(QRegularExpression(QStringLiteral("^%1=").arg(id)));
+        if (creator_leaves) {
+            QVERIFY(kept.isEmpty());
+        } else {
+            QCOMPARE(kept.size(), 1);
+            QCOMPARE(protocol::Fields(kept[0]).size(), 9);  // the creator alone again
+        }
+        // The one who left sits in one game only: its new one.
+        const QString leaver_seat = QStringLiteral(",%1,left").arg(leaver.Id());
+        QCOMPARE(listed.filter(leaver_seat).size(), 1);
+        QVERIFY(!kept.join(QLatin1Char(':')).contains(leaver_seat));
+    }
+
+    void a_game_in_play_is_not_left_by_seeking()
+    {
+        Protocol_client ann, bob;
+        QVERIFY(ann.Register_and_login(QStringLiteral("busy%1").arg(++accounts_), server_.Port()));
+        QVERIFY(bob.Register_and_login(QStringLiteral("busy%1").arg(++accounts_), server_.Port()));
+        const int id = Start_game({&ann, &bob});
+        QVERIFY(id > 0);
+        QVERIFY(ann.Sync());
+        ann.Clear();
+        ann.Send(QStringLiteral("seek_game::60,Hex,0,,2"));
+        QVERIFY(ann.Next(QStringLiteral("message")));
+        QVERIFY(ann.Sync());
+        QVERIFY(!ann.Has(QStringLiteral("sought_game_add")));
+        QVERIFY(!ann.Has(QStringLiteral("active_game_remove")));
     }
 
     void joining_is_checked_data()
@@ -300,7 +349,9 @@ private slots:
                 list << protocol::Split_message(text).command;
             return list;
         }();
-        QCOMPARE(commands, (QStringList{QStringLiteral("sought_game_remove"), QStringLiteral("accept_game_response")}));
+        // The joiner's own row (no longer available) is a push made before the answer too.
+        QCOMPARE(commands, (QStringList{QStringLiteral("player_add"), QStringLiteral("sought_game_remove"),
+                                        QStringLiteral("accept_game_response")}));
     }
 
     // With a lobby wait no test outlasts, only what must not wait is written: the
@@ -327,7 +378,7 @@ private slots:
             return list;
         };
         QVERIFY(bystander.Sync());
-        QCOMPARE(commands(bystander), (QStringList{QStringLiteral("sought_game_add")}));
+        QCOMPARE(commands(bystander), (QStringList{QStringLiteral("player_add"), QStringLiteral("sought_game_add")}));
 
         // Leaving withdraws the seek: the one who leaves still gets that push, at once.
         seeker.Send(QStringLiteral("logout::"));

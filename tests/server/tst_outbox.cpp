@@ -5,6 +5,7 @@
 // sockets this test opens, read by clients it holds.
 #include <QtTest>
 
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -19,15 +20,42 @@ namespace {
 
 constexpr int session_count = 3;
 
+// Bytes the kernel may hold of a session's output on the test's connections: small,
+// so that what the sessions hold themselves soon shows.
+constexpr int kernel_buffer_bytes = 64 * 1024;
+
 // Three sessions (keys 1 to 3) of one outbox, each with the client at its far end.
 struct Wire {
     QObject owner;
-    Outbox outbox{10};
+    Outbox outbox;
     QTcpServer listener;
     std::map<int, Session*> sessions;
     std::map<int, std::unique_ptr<QTcpSocket>> clients;
     std::map<int, QStringList> received;
     std::map<int, qint64> pending;
+    std::map<int, bool> paused;
+
+    explicit Wire(qint64 output_bound = Outbox::default_output_bound) : outbox(10, output_bound) {}
+
+    // The client takes nothing more from its socket until Resume.
+    void Pause(int key)
+    {
+        paused[key] = true;
+        clients[key]->setReadBufferSize(kernel_buffer_bytes);
+    }
+    void Resume(int key)
+    {
+        paused[key] = false;
+        clients[key]->setReadBufferSize(0);
+        Read(key);
+    }
+    void Read(int key)
+    {
+        QString message;
+        while (!paused[key]
+               && protocol::Read_frame(clients[key].get(), &pending[key], &message) == protocol::Frame_result::Complete)
+            received[key] << message;
+    }
 
     bool Connect()
     {
@@ -39,13 +67,10 @@ struct Wire {
             if (!listener.waitForNewConnection(5000) || !client->waitForConnected(5000))
                 return false;
             QTcpSocket* accepted = listener.nextPendingConnection();
+            accepted->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, kernel_buffer_bytes);
+            client->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, kernel_buffer_bytes);
             sessions[key] = new Session(key, accepted, accepted->peerAddress(), &outbox, &owner);
-            QTcpSocket* reader = client.get();
-            QObject::connect(reader, &QTcpSocket::readyRead, reader, [this, key, reader] {
-                QString message;
-                while (protocol::Read_frame(reader, &pending[key], &message) == protocol::Frame_result::Complete)
-                    received[key] << message;
-            });
+            QObject::connect(client.get(), &QTcpSocket::readyRead, client.get(), [this, key] { Read(key); });
             clients[key] = std::move(client);
         }
         return true;
@@ -141,6 +166,105 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(wire.received[key].size(), want.size(), 5000);
             QCOMPARE(wire.received[key], want);
         }
+    }
+
+    // Observing a long game twice in a row: each replay is written as the client
+    // takes it, so neither fills the send queue of a client that reads slowly, and
+    // what is sent after a replay arrives after it.
+    void a_long_replay_is_written_as_the_socket_drains()
+    {
+        Wire wire;
+        QVERIFY(wire.Connect());
+        Session* session = wire.sessions[1];
+        QSignalSpy overflowed(session, &Session::send_queue_overflowed);
+        QStringList moves;
+        for (int i = 0; i < 20000; ++i)
+            moves << QStringLiteral("player_move::7=piece,%1,%2,%3,0,0").arg(i % 2).arg(i).arg(100000 + i);
+        wire.Pause(1);
+        for (int round = 0; round < 2; ++round) {
+            session->Send(QStringLiteral("game_begin_observe::7"));
+            session->Send_replay(moves);
+        }
+        session->Send(QStringLiteral("chat_message::after"));
+        // The kernel's buffers fill; then the session holds at most a piece of it.
+        QTRY_VERIFY_WITH_TIMEOUT(session->Buffered_bytes() > 0, 5000);
+        QVERIFY2(session->Buffered_bytes() < 256 * 1024, qPrintable(QString::number(session->Buffered_bytes())));
+        QVERIFY(session->Replaying());
+        wire.Resume(1);
+        const QStringList expected = QStringList{QStringLiteral("game_begin_observe::7"),
+                                                 QStringLiteral("game_begin_observe::7")}
+                                     + moves + QStringList{QStringLiteral("chat_message::after")};
+        QTRY_COMPARE_WITH_TIMEOUT(wire.received[1].size(), expected.size(), 20000);
+        QCOMPARE(wire.received[1], expected);
+        QCOMPARE(overflowed.count(), 0);
+    }
+
+    // The session stops watching: what was still to come of the replay never comes,
+    // and what was sent after it does.
+    void a_cancelled_replay_sends_no_more()
+    {
+        Wire wire;
+        QVERIFY(wire.Connect());
+        Session* session = wire.sessions[1];
+        QStringList moves;
+        for (int i = 0; i < 20000; ++i)
+            moves << QStringLiteral("player_move::7=pass,%1,").arg(i % 2);
+        wire.Pause(1);
+        session->Send_replay(moves);
+        QTRY_VERIFY_WITH_TIMEOUT(session->Buffered_bytes() > 0, 5000);
+        session->Send(QStringLiteral("game_begin::8"));
+        session->Cancel_replay();
+        wire.Resume(1);
+        QTRY_VERIFY_WITH_TIMEOUT(wire.received[1].contains(QStringLiteral("game_begin::8")), 10000);
+        QCOMPARE(wire.received[1].last(), QStringLiteral("game_begin::8"));
+        QVERIFY(wire.received[1].size() < moves.size());
+        QVERIFY(!session->Replaying());
+    }
+
+    void a_client_that_never_reads_is_given_up_at_its_send_queue_limit()
+    {
+        Wire wire;
+        QVERIFY(wire.Connect());
+        Session* session = wire.sessions[1];
+        QSignalSpy overflowed(session, &Session::send_queue_overflowed);
+        wire.Pause(1);
+        const QByteArray frame = protocol::Encode_frame(QString(32 * 1024, QLatin1Char('x')));
+        for (int i = 0; i * frame.size() <= 2 * Session::send_queue_limit && overflowed.isEmpty(); ++i) {
+            session->Send_frame(frame);
+            QCoreApplication::processEvents();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(overflowed.count(), 1, 5000);
+    }
+
+    // Past the bound of all sessions' output together, the session whose client has
+    // stopped reading goes first, though another holds more: that one reads.
+    void past_the_total_bound_the_session_that_reads_least_is_closed()
+    {
+        constexpr qint64 bound = 2 * 1024 * 1024;
+        Wire wire(bound);
+        QVERIFY(wire.Connect());
+        std::map<int, std::unique_ptr<QSignalSpy>> closed;
+        for (int key = 1; key <= session_count; ++key)
+            closed[key] = std::make_unique<QSignalSpy>(wire.sessions[key], &Session::send_queue_overflowed);
+        const QByteArray frame = protocol::Encode_frame(QString(32 * 1024, QLatin1Char('x')));
+        auto send = [&wire, &frame](int key, int frames) {
+            for (int i = 0; i < frames; ++i)
+                wire.sessions[key]->Send_frame(frame);
+        };
+        // Session 3's client stops reading with about 1 MB waiting for it.
+        wire.Pause(3);
+        send(3, 16);
+        QTRY_VERIFY_WITH_TIMEOUT(wire.sessions[3]->Buffered_bytes() > 512 * 1024, 5000);
+        // Session 2's client reads what it is sent, and session 1's too, though it is
+        // sent half as much again all at once: together they pass the bound.
+        send(2, 2);
+        send(1, 24);
+        QTRY_COMPARE_WITH_TIMEOUT(closed[3]->count(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(wire.received[1].size(), 24, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(wire.received[2].size(), 2, 10000);
+        QCOMPARE(closed[1]->count(), 0);
+        QCOMPARE(closed[2]->count(), 0);
+        QVERIFY(wire.outbox.Buffered_total() <= bound);
     }
 };
 
