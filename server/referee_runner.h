@@ -43,6 +43,11 @@ public:
     // Replays a game of `seats` players: `lines` are what an observer received
     // (the "game_begin_observe" message, then every "player_move").
     void Submit(int game_id, int seats, const QStringList& lines, Done done);
+    // The same with the input made beforehand by Replay_input, which any thread
+    // may call: a long game's input is then not built on the event loop.
+    void Submit(int game_id, int seats, QByteArray input, Done done);
+    // A worker's input for a game whose lines are `text`, one message a line.
+    static QByteArray Replay_input(const QString& text);
     // Starts no further game; `idle` is called, through the event loop, once no
     // game is being judged any more. The games still queued get no verdict.
     void Finish_running(std::function<void()> idle);

@@ -87,6 +87,14 @@ void Session::Frame_done()
         frame_clock_.invalidate();
 }
 
+void Session::Resume_reading()
+{
+    reading_paused_ = false;
+    // From the event loop, so that the frames waiting are not handled inside the
+    // caller's own work.
+    QMetaObject::invokeMethod(this, &Session::Read_frames, Qt::QueuedConnection);
+}
+
 void Session::Read_frames()
 {
     Fit_read_buffer();
@@ -96,7 +104,7 @@ void Session::Read_frames()
         if (!frame_clock_.isValid())
             frame_clock_.start();
     }
-    while (!closing_) {
+    while (!closing_ && !reading_paused_) {
         if (Frame_too_long_before_login()) {
             emit peer_broken(this, "a frame above 64 KiB before login");
             return;

@@ -75,6 +75,11 @@ public:
     // go as its answers do.
     void Write_with_this_pass() { List(Delivery::this_pass); }
 
+    // While reading is paused no frame is taken from the socket: what comes waits in
+    // its buffers (and then in TCP's, which holds the client back), in order.
+    void Pause_reading() { reading_paused_ = true; }
+    void Resume_reading();
+
     // Login state
     int account_id = 0;
     QString name;
@@ -118,6 +123,7 @@ private:
     QElapsedTimer frame_clock_;  // valid while a frame is under way
     bool closing_ = false;
     bool overflowed_ = false;
+    bool reading_paused_ = false;
 
     friend class Seating;
     int game_id_ = 0;
