@@ -70,6 +70,10 @@ void Server::Game_has_ended(Game* game)
             qWarning("game %d: could not be stored as it ended; its verdict is awaited in memory only", id);
         else
             qInfo("game %d: stored as it ended; its verdict is awaited", id);
+        // Once stored the moves are not needed here any more: the last of them is
+        // let go on the store's thread, with the game's own list (Release_moves).
+        if (record_id != 0)
+            ended.moves = QStringList();
         Ask_referee(ended, id, input);
     });
 }

@@ -149,32 +149,50 @@ void Server::Relay(Game* game, const QString& message, int except_key)
             session->Send_frame(frame, Session::Delivery::now);
 }
 
-void Server::Make_move(Game* game, Move_kind kind, const QString& message, int except_key, qint64 held_ms)
+bool Server::Record_move(Game* game, Move_kind kind, const QString& message, int except_key, qint64 held_ms)
 {
     Charge_clock(game, held_ms);
     game->moves << message;
-    bool ended = game->Apply_move(kind);
-    // A game that reaches the most moves a game may have ends there, judged as it
-    // stands, rather than leaving its next mover to lose on time.
-    const bool at_cap = !ended && game->moves.size() >= options_.max_moves;
-    if (at_cap) {
-        qInfo("game %d: reached %d moves, the most a game may have; it ends here, judged as it stands", game->id,
-              options_.max_moves);
-        game->phase = Game_phase::Ended;
-        ended = true;
-    }
+    const bool ended = game->Apply_move(kind);
     // Its store and verdict go on off the event loop and come back through it.
     if (ended)
         Game_has_ended(game);
-    const int id = game->id;
     Relay(game, message, except_key);
-    if (at_cap)
-        Relay(game, QStringLiteral("message::Game %1 has reached %2 moves, the most a game may have: it ends here "
-                                   "and is scored as it stands.").arg(id).arg(options_.max_moves), 0);
+    return ended;
+}
+
+void Server::Make_move(Game* game, Move_kind kind, const QString& message, int except_key, qint64 held_ms)
+{
+    const int id = game->id;
+    const bool ended = Record_move(game, kind, message, except_key, held_ms);
     // Found again after the sends rather than trusted across them.
     game = Find_game(id);
-    if (game && !ended)
+    if (!game || ended)
+        return;
+    if (game->moves.size() >= options_.max_moves)
+        End_at_move_cap(game);
+    else
         Start_turn(game);
+}
+
+void Server::End_at_move_cap(Game* game)
+{
+    const int id = game->id;
+    qInfo("game %d: reached %d moves, the most a game may have; it ends here, judged as it stands", id,
+          options_.max_moves);
+    Relay(game, QStringLiteral("message::Game %1 has reached %2 moves, the most a game may have: it ends here "
+                               "and is scored as it stands.").arg(id).arg(options_.max_moves), 0);
+    // Every seat still in play passes for the rest of the game, as the server's
+    // forced moves, so that the game ends by the turn rule every client and the
+    // referee follow, and is scored as its board stands. One pass per seat at most.
+    for (int i = 0; i < game->players; ++i) {
+        const protocol::Move pass_all{protocol::MOVE_PASS_ALL, game->to_move};
+        if (Record_move(game, pass_all.kind, protocol::Move_message(id, pass_all), 0, 0))
+            return;
+        game = Find_game(id);
+        if (!game)
+            return;
+    }
 }
 
 void Server::Handle_observe(Session* session, const protocol::Message& message)

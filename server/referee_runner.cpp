@@ -125,6 +125,13 @@ Referee_runner::Worker* Referee_runner::Start_worker()
     worker->process = new QProcess(this);
     worker->process->setProgram(program_);
     worker->process->setArguments({boards_file_});
+    // The client's engine logs a warning for every move it cannot play: for a long
+    // game, megabytes that the event loop would read for nothing, since only the
+    // referee's own last line (written without the logging) explains a failure.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_LOGGING_RULES"),
+                       QStringLiteral("default.debug=false;default.info=false;default.warning=false"));
+    worker->process->setProcessEnvironment(environment);
     // The boards file the referee's board widget reads while it is built lies next
     // to it; the game's own boards file is the argument.
     worker->process->setWorkingDirectory(QFileInfo(program_).absolutePath());

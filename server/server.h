@@ -129,6 +129,11 @@ private:
     void Relay(Game* game, const QString& message, int except_key);
     // `held_ms`: how long the move was held after it came, which no clock is charged.
     void Make_move(Game* game, Move_kind kind, const QString& message, int except_key, qint64 held_ms = 0);
+    // The move kept and relayed, without starting the next turn; true when it
+    // ended the game.
+    bool Record_move(Game* game, Move_kind kind, const QString& message, int except_key, qint64 held_ms);
+    // A game at the most moves a game may have ends there, as it stands.
+    void End_at_move_cap(Game* game);
     void Pass_departed_seats(Game* game);
     void Leave_games(Session* session);
 

@@ -108,16 +108,21 @@ void Move_budget_test::a_game_at_the_move_cap_ends_judged_as_it_stands()
         mover.Send(Move(id, QStringLiteral("piece,%1,0,0,0,%2").arg(i % 2).arg(i)));
         QVERIFY(other.Next(QStringLiteral("player_move")));
     }
-    // Every player and observer is told why, then the players get the verdict.
+    // Every player and observer is told why, and sees every seat pass for the rest
+    // of the game, so that its client ends the game by its own rule; then the
+    // players get the verdict.
     for (Protocol_client* client : {&ann, &bob, &watcher}) {
         QString message;
         QVERIFY(client->Next(QStringLiteral("message"), &message));
         QVERIFY2(message.contains(QStringLiteral("%1 moves, the most a game may have").arg(cap)), qPrintable(message));
+        QTRY_VERIFY(client->Received().contains(QStringLiteral("player_move::%1=pass_all,1,").arg(id)));
+        QVERIFY(client->Received().contains(QStringLiteral("player_move::%1=pass_all,0,").arg(id)));
     }
     QCOMPARE(ann.Take(QStringLiteral("game_over")), QStringLiteral("%1,7,7,1600,1616").arg(id));
     QCOMPARE(bob.Take(QStringLiteral("game_over")), QStringLiteral("%1,3,7,1600,1584").arg(id));
     QVERIFY(server.Log().contains(QStringLiteral("game %1: reached %2 moves").arg(id).arg(cap).toUtf8()));
     // No move goes past it.
+    bob.Clear();
     ann.Send(Move(id, QStringLiteral("piece,0,0,0,0,99")));
     QVERIFY(ann.Sync());
     QVERIFY(!bob.Has(QStringLiteral("player_move")));

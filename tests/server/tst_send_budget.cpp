@@ -90,7 +90,8 @@ private slots:
         QTest::addColumn<int>("held");
         QTest::newRow("a burst's worth at once: none held") << 20 << 0 << 0;
         QTest::newRow("30 at once: 10 held") << 30 << 0 << 10;
-        QTest::newRow("one every 100 ms: held after the burst") << 60 << 100 << 20;
+        // Twice the rate: the 40th move (at 3.9 s) is the first held, and every one after it waits.
+        QTest::newRow("one every 100 ms: held once the burst is spent") << 60 << 100 << 21;
         QTest::newRow("one every 200 ms: never held") << 60 << 200 << 0;
     }
     void held_moves_go_in_order_at_the_rate()
