@@ -7,6 +7,8 @@
 // seat's clock, and charges such a move only up to its arrival.
 #include "server.h"
 
+#include <QDeadlineTimer>
+
 #include <climits>
 
 #include "protocol/message.h"
@@ -35,6 +37,9 @@ qint64 Clock_used_ms(const Game& game)
 
 void Server::Charge_clock(Game* game, qint64 arrived_ms_ago)
 {
+    // A move held by its sender's move budget is charged only until it came too: the
+    // server's holding costs no one time, and the next seat's clock starts when the
+    // move reaches it.
     if (!game->turn_clock.isValid())
         return;
     const qint64 turn_ms = game->turn_clock.restart();
@@ -92,6 +97,17 @@ void Server::Watchdog_fired(int game_id)
         return;
     }
     const int seat = game->to_move;
+    // A move of the seat's that came in time and is held by its move budget is
+    // waited for; once it is let go, the turn goes on or ends as usual.
+    Session* mover = Session_by_key(game->seats[seat].session_key);
+    if (mover && mover->budgets.moves.Holding()) {
+        const qint64 now_ms = QDeadlineTimer::current().deadline();
+        const qint64 held_ms = now_ms - mover->budgets.moves.First_held().arrived_ms;
+        if (used_ms - held_ms <= allowed_ms) {
+            game->watchdog.start(int(mover->budgets.moves.Wait_ms(now_ms)) + 1);
+            return;
+        }
+    }
     qInfo("game %d: the clock of seat %d expired", game->id, seat);
     // The same two messages the expiring client would have sent, to every player
     // (that client included) and observer; the notice only if the client's own has

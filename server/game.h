@@ -41,10 +41,6 @@ struct Game_seat {
 
 class Game {
 public:
-    // Most moves a game can record; far above any real game, it bounds the memory
-    // a pair of clients can make the server hold.
-    static constexpr int max_moves = 20000;
-
     int id = 0;
     int time_limit = 0;  // seconds per player
     QString shape;

@@ -5,6 +5,7 @@
 #include "server.h"
 
 #include <climits>
+#include <utility>
 
 #include "protocol/message.h"
 #include "protocol/number.h"
@@ -58,14 +59,25 @@ void Server::Game_has_ended(Game* game)
     for (const Game_seat& seat : game->seats)
         ended.seats << Ended_seat{seat.account_id, seat.name, seat.rating, seat.resigned || seat.departed};
     // Exactly what an observer who watched from the start received, the server's
-    // forced moves and the leavers' resignations included.
-    ended.replay << QStringLiteral("game_begin_observe::") + game->Description();
-    ended.replay << game->moves;
-    // Kept before anyone is told, so that no end is lost whenever the server stops.
-    ended.record_id = storage_.Record_ended_game(ended);
-    if (ended.record_id == 0)
-        qWarning("game %d: could not be stored as it ended; its verdict is awaited in memory only", game->id);
-    Ask_referee(ended, game->id);
+    // forced moves and the leavers' resignations included. The moves are shared with
+    // the game, not copied: the store's thread makes the text and the referee's input.
+    ended.description = QStringLiteral("game_begin_observe::") + game->Description();
+    ended.moves = game->moves;
+    // Kept before anyone is told, so that no end is lost whenever the server stops:
+    // the verdict, and with it "game_over", comes after this write.
+    const int id = game->id;
+    game_store_.Record(ended, [this, ended, id](qint64 record_id, const QByteArray& input) mutable {
+        ended.record_id = record_id;
+        if (record_id == 0)
+            qWarning("game %d: could not be stored as it ended; its verdict is awaited in memory only", id);
+        else
+            qInfo("game %d: stored as it ended; its verdict is awaited", id);
+        // Once stored the moves are not needed here any more: the last of them is
+        // let go on the store's thread, with the game's own list (Release_moves).
+        if (record_id != 0)
+            ended.moves = QStringList();
+        Ask_referee(ended, id, input);
+    });
 }
 
 void Server::Judge_pending_games()
@@ -74,12 +86,12 @@ void Server::Judge_pending_games()
     if (!pending.isEmpty())
         qInfo("%d stored games await their verdict", int(pending.size()));
     for (const Ended_game& ended : pending)
-        Ask_referee(ended, 0);
+        Ask_referee(ended, 0, Referee_runner::Replay_input(Replay_text(ended)));
 }
 
-void Server::Ask_referee(const Ended_game& ended, int live_game_id)
+void Server::Ask_referee(const Ended_game& ended, int live_game_id, const QByteArray& input)
 {
-    referee_.Submit(live_game_id ? live_game_id : ended.game_id, int(ended.seats.size()), ended.replay,
+    referee_.Submit(live_game_id ? live_game_id : ended.game_id, int(ended.seats.size()), input,
                     [this, ended, live_game_id](const Referee_verdict& verdict) {
                         Take_verdict(ended, live_game_id, verdict);
                     });
@@ -103,14 +115,31 @@ void Server::Take_verdict(const Ended_game& ended, int live_game_id, const Refer
                 qWarning("game %d: seat %d reported the score %d; the replay gives %d", game->id, seat, s.score,
                          verdict.scores[seat]);
         }
+    // A game the database refused as it ended is offered once more with its result.
+    game_store_.Complete(ended, Result_of(ended, rated ? verdict.scores : QList<int>()),
+                         [this, kept = ended, live_game_id](qint64 record_id, bool stored,
+                                                            const Finished_game& record) mutable {
+                             kept.record_id = record_id;
+                             Game_written(kept, live_game_id, record, stored);
+                         });
+}
 
-    Finished_game record = Result_of(ended, rated ? verdict.scores : QList<int>());
-    // A game the database refused as it ended is offered once more now.
-    const qint64 record_id = ended.record_id != 0 ? ended.record_id : storage_.Record_ended_game(ended);
-    const bool stored = record_id != 0 && storage_.Complete_game(record_id, record);
-    if (!stored)
-        qWarning("%s: the result could not be stored; ratings stay as they were", qPrintable(name));
-    qInfo("%s: finished%s", qPrintable(name), rated ? "" : " unrated");
+void Server::Game_written(const Ended_game& ended, int live_game_id, const Finished_game& record, bool stored)
+{
+    Game* game = live_game_id ? Find_game(live_game_id) : nullptr;
+    const QString name = game ? QStringLiteral("game %1").arg(game->id)
+                              : QStringLiteral("stored game %1").arg(ended.record_id);
+    const bool rated = record.seats.isEmpty() || record.seats[0].outcome != Outcome::Unrated;
+    if (stored) {
+        qInfo("%s: finished%s", qPrintable(name), rated ? "" : " unrated");
+    } else {
+        // Kept whole, so that a later try stores it as it would have been stored now.
+        unstored_games_.push_back(Unstored_game{next_unstored_key_++, ended, record});
+        qWarning("%s: the database refused its result; kept in memory and tried again every %g s (%d games wait)",
+                 qPrintable(name), options_.store_retry_seconds, int(unstored_games_.size()));
+        if (!store_retry_timer_.isActive())
+            store_retry_timer_.start();
+    }
     if (game)
         Tell_players(game, ended, record, stored);
 }
@@ -167,6 +196,12 @@ void Server::Tell_players(Game* game, const Ended_game& ended, const Finished_ga
             continue;
         s->rating = new_rating;
         players << s;
+        // A result not stored yet changes no rating: the player is told why, and
+        // learns its new rating when a later try stores it.
+        if (!stored)
+            s->Send(QStringLiteral("message::The result of game %1 could not be stored yet. The server keeps it and "
+                                   "stores it as soon as the database takes it; your rating changes then.")
+                        .arg(game->id));
         // Without a verdict there is no score to give: the clients show their own.
         const QString scores = rated ? QStringLiteral("%1,%2").arg(record.seats[i].score).arg(best) : QStringLiteral(",");
         s->Send(QStringLiteral("game_over::%1,%2,%3,%4").arg(game->id).arg(scores).arg(seat.rating).arg(new_rating));
@@ -177,10 +212,90 @@ void Server::Tell_players(Game* game, const Ended_game& ended, const Finished_ga
         Push_player_update(s);
 }
 
+void Server::Retry_unstored_games()
+{
+    if (unstored_games_.empty()) {
+        store_retry_timer_.stop();
+        return;
+    }
+    for (Unstored_game& unstored : unstored_games_) {
+        if (unstored.trying)
+            continue;
+        unstored.trying = true;
+        game_store_.Complete(unstored.ended, unstored.record,
+                             [this, key = unstored.key](qint64 record_id, bool stored, const Finished_game& record) {
+                                 for (auto it = unstored_games_.begin(); it != unstored_games_.end(); ++it) {
+                                     if (it->key != key)
+                                         continue;
+                                     it->trying = false;
+                                     it->ended.record_id = record_id;
+                                     if (stored) {
+                                         const Ended_game ended = it->ended;
+                                         unstored_games_.erase(it);
+                                         Stored_at_last(ended, record);
+                                     }
+                                     return;
+                                 }
+                             });
+    }
+}
+
+void Server::Stored_at_last(const Ended_game& ended, const Finished_game& record)
+{
+    qInfo("game %d: its result is stored at last (%d games still wait)", ended.game_id, int(unstored_games_.size()));
+    for (const Finished_seat& seat : record.seats) {
+        Session* s = sessions_by_account_.value(seat.account_id);
+        if (!s)
+            continue;  // it reads its rating at its next login
+        s->rating = seat.rating_after;
+        s->Send(QStringLiteral("message::The result of game %1 is stored now; your rating is %2.")
+                    .arg(ended.game_id).arg(seat.rating_after));
+        // A player in a game keeps its row until that game's own change: a row that
+        // goes and comes would end the game in its client.
+        if (s->game_id() == 0)
+            Push_player_update(s);
+    }
+}
+
+void Server::Store_before_exit(std::function<void()> done)
+{
+    // The writes asked so far come back first; then every game still refused is
+    // tried once more, and what fails even then is written to the log whole.
+    game_store_.After_writes([this, done = std::move(done)]() mutable {
+        store_retry_timer_.stop();
+        for (Unstored_game& unstored : unstored_games_)
+            unstored.trying = false;
+        Retry_unstored_games();
+        game_store_.After_writes([this, done = std::move(done)] {
+            for (const Unstored_game& unstored : unstored_games_) {
+                QStringList seats;
+                for (const Finished_seat& seat : unstored.record.seats)
+                    seats << QStringLiteral("account %1 (").arg(seat.account_id) + seat.name
+                                 + QStringLiteral(") score %1, rating %2 change %3")
+                                       .arg(seat.score).arg(seat.rating_before).arg(seat.rating_change);
+                qCritical("game %d could not be stored and is lost: board %d, %d s, %s, result \"%s\"; %s",
+                          unstored.ended.game_id, unstored.record.board_index, unstored.record.time_limit,
+                          qPrintable(unstored.record.shape), qPrintable(unstored.record.result),
+                          qPrintable(seats.join(QStringLiteral("; "))));
+            }
+            done();
+        });
+    });
+}
+
+void Server::Release_moves(int game_id)
+{
+    // The moves of a long game are many small strings: they are let go on the
+    // store's thread, not on the event loop.
+    if (Game* game = Find_game(game_id))
+        game_store_.Release(std::exchange(game->moves, QStringList()));
+}
+
 void Server::Drop_game(int game_id)
 {
     if (!Find_game(game_id))
         return;
+    Release_moves(game_id);
     seating_.Drop(game_id);
     Withdraw_active_game(game_id);
     // Off this call, which may come in the middle of telling the game's players.

@@ -2,7 +2,10 @@
 // and what happens to a game when one of its players leaves.
 #include "server.h"
 
+#include <QDeadlineTimer>
+
 #include <climits>
+#include <optional>
 
 #include "protocol/frame.h"
 #include "protocol/lobby_text.h"
@@ -47,43 +50,83 @@ bool Move_number(const QString& field, int* value)
     return protocol::Number_in_range(field, 0, max_move_number, value);
 }
 
+// The clock of the move budgets (any monotonic milliseconds).
+qint64 Now_ms()
+{
+    return QDeadlineTimer::current().deadline();
+}
+
 }  // namespace
 
 void Server::Handle_player_move(Session* session, const protocol::Message& message)
 {
+    if (!session->budgets.moves.Arrive(Now_ms(), message.arguments)) {
+        Hold_moves(session);
+        return;
+    }
+    Play_move(session, message.arguments, 0);
+}
+
+void Server::Hold_moves(Session* session)
+{
+    Move_pacer& pacer = session->budgets.moves;
+    const qint64 wait_ms = pacer.Wait_ms(Now_ms());
+    if (pacer.First_hold())
+        qInfo("session %d: moves over its budget (%g at once, then %g a second); each is held and relayed in "
+              "order at that rate, and the session's later requests wait behind it (this one %lld ms)",
+              session->key(), move_budget_rate.burst, options_.move_rate, wait_ms);
+    session->Pause_reading();
+    QTimer::singleShot(int(qMax<qint64>(1, wait_ms)), session, [this, session] { Release_held_moves(session); });
+}
+
+void Server::Release_held_moves(Session* session)
+{
+    if (session->closing())
+        return;
+    Move_pacer& pacer = session->budgets.moves;
+    const qint64 now = Now_ms();
+    while (const std::optional<Held_move> held = pacer.Release(now))
+        Play_move(session, held->arguments, now - held->arrived_ms);
+    if (pacer.Holding())
+        Hold_moves(session);
+    else
+        session->Resume_reading();
+}
+
+void Server::Play_move(Session* session, const QString& arguments, qint64 held_ms)
+{
+    static const QString command = QStringLiteral("player_move");
     // "id=fields"; text after a second "=" is not read.
-    const protocol::Decoded_move decoded = protocol::Decode_move(message.arguments, Move_number);
+    const protocol::Decoded_move decoded = protocol::Decode_move(arguments, Move_number);
     int id = 0;
     if (decoded.reading == protocol::Move_reading::No_move_text
         || !protocol::Number_in_range(decoded.game_id, INT_MIN, INT_MAX, &id)) {
-        Ignore(session, message.command, "no game id");
+        Ignore(session, command, "no game id");
         return;
     }
     Game* game = Active_game_of(session, id);
     if (!game || game->phase != Game_phase::Playing) {
-        Ignore(session, message.command, "not a game in play of this session");
+        Ignore(session, command, "not a game in play of this session");
         return;
     }
     if (game->Seat_of_session(session->key()) != game->to_move) {
-        Ignore(session, message.command, "not this session's turn");
+        Ignore(session, command, "not this session's turn");
         return;
     }
     if (decoded.reading == protocol::Move_reading::Unknown_word) {
-        Ignore(session, message.command, "unknown move");
+        Ignore(session, command, "unknown move");
         return;
     }
     if (decoded.reading != protocol::Move_reading::Move || decoded.move.seat != game->to_move) {
-        Ignore(session, message.command, "malformed move or another seat");
-        return;
-    }
-    if (game->moves.size() >= Game::max_moves) {
-        Ignore(session, message.command, "the game has too many moves");
+        Ignore(session, command, "malformed move or another seat");
         return;
     }
     // Relayed as the server writes it, so that nothing a client slipped in after
     // the move's fields travels on.
+    // A held move arrived when the server read it; one taken at once, when its bytes
+    // reached the machine, which a busy or stopped server may read much later.
     Make_move(game, decoded.move.kind, protocol::Move_message(game->id, decoded.move), session->key(),
-              session->Input_age_ms());
+              qMax(held_ms, session->Input_age_ms()));
 }
 
 QList<Session*> Server::Audience(const Game& game, bool players, bool observers) const
@@ -109,22 +152,52 @@ void Server::Relay(Game* game, const QString& message, int except_key)
             session->Send_frame(frame, Session::Delivery::now);
 }
 
-void Server::Make_move(Game* game, Move_kind kind, const QString& message, int except_key, qint64 arrived_ms_ago)
+bool Server::Record_move(Game* game, Move_kind kind, const QString& message, int except_key, qint64 arrived_ms_ago)
 {
     Charge_clock(game, arrived_ms_ago);
-    const int mover = game->to_move;
     game->moves << message;
     const bool ended = game->Apply_move(kind);
-    // Stored before anyone learns of the end; its verdict comes through the event loop.
+    // Its store and verdict go on off the event loop and come back through it.
     if (ended)
         Game_has_ended(game);
-    const int id = game->id;
     Relay(game, message, except_key);
+    return ended;
+}
+
+void Server::Make_move(Game* game, Move_kind kind, const QString& message, int except_key, qint64 arrived_ms_ago)
+{
+    const int id = game->id;
+    const int mover = game->to_move;
+    const bool ended = Record_move(game, kind, message, except_key, arrived_ms_ago);
     // Found again after the sends rather than trusted across them.
     game = Find_game(id);
-    if (game && !ended) {
-        Check_after_reported_move(game, mover);
-        Start_turn(game);
+    if (!game || ended)
+        return;
+    if (game->moves.size() >= options_.max_moves) {
+        End_at_move_cap(game);
+        return;
+    }
+    Check_after_reported_move(game, mover);
+    Start_turn(game);
+}
+
+void Server::End_at_move_cap(Game* game)
+{
+    const int id = game->id;
+    qInfo("game %d: reached %d moves, the most a game may have; it ends here, judged as it stands", id,
+          options_.max_moves);
+    Relay(game, QStringLiteral("message::Game %1 has reached %2 moves, the most a game may have: it ends here "
+                               "and is scored as it stands.").arg(id).arg(options_.max_moves), 0);
+    // Every seat still in play passes for the rest of the game, as the server's
+    // forced moves, so that the game ends by the turn rule every client and the
+    // referee follow, and is scored as its board stands. One pass per seat at most.
+    for (int i = 0; i < game->players; ++i) {
+        const protocol::Move pass_all{protocol::MOVE_PASS_ALL, game->to_move};
+        if (Record_move(game, pass_all.kind, protocol::Move_message(id, pass_all), 0, 0))
+            return;
+        game = Find_game(id);
+        if (!game)
+            return;
     }
 }
 

@@ -74,12 +74,26 @@ int Referee_runner::Running() const
     return running;
 }
 
+QByteArray Referee_runner::Replay_input(const QString& text)
+{
+    QByteArray input = text.toUtf8();
+    input.reserve(input.size() + 1 + end_of_game.size());
+    input += '\n';
+    input += end_of_game;
+    return input;
+}
+
 void Referee_runner::Submit(int game_id, int seats, const QStringList& lines, Done done)
+{
+    Submit(game_id, seats, Replay_input(lines.join(QLatin1Char('\n'))), std::move(done));
+}
+
+void Referee_runner::Submit(int game_id, int seats, QByteArray input, Done done)
 {
     Job job;
     job.game_id = game_id;
     job.seats = seats;
-    job.input = (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8() + end_of_game;
+    job.input = std::move(input);
     job.done = std::move(done);
     queue_.push_back(std::move(job));
     if (Running() + Queued() > max_workers_)
@@ -125,6 +139,13 @@ Referee_runner::Worker* Referee_runner::Start_worker()
     worker->process = new QProcess(this);
     worker->process->setProgram(program_);
     worker->process->setArguments({boards_file_});
+    // The client's engine logs a warning for every move it cannot play: for a long
+    // game, megabytes that the event loop would read for nothing, since only the
+    // referee's own last line (written without the logging) explains a failure.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_LOGGING_RULES"),
+                       QStringLiteral("default.debug=false;default.info=false;default.warning=false"));
+    worker->process->setProcessEnvironment(environment);
     // The boards file the referee's board widget reads while it is built lies next
     // to it; the game's own boards file is the argument.
     worker->process->setWorkingDirectory(QFileInfo(program_).absolutePath());
@@ -212,10 +233,12 @@ void Referee_runner::Read_output(Worker* worker)
 void Referee_runner::Read_errors(Worker* worker)
 {
     // Only the last line is kept: the referee's own comes after whatever the
-    // toolkit said, and a worker that talks without end must not fill memory.
-    const QList<QByteArray> lines = worker->process->readAllStandardError().trimmed().split('\n');
-    if (!lines.last().trimmed().isEmpty())
-        worker->last_error_line = QString::fromUtf8(lines.last()).simplified().left(max_failure_text);
+    // toolkit said, and a worker that talks without end must not fill memory. It is
+    // found from the end, without splitting what may be megabytes of warnings.
+    const QByteArray text = worker->process->readAllStandardError().trimmed();
+    const QByteArray last = text.mid(text.lastIndexOf('\n') + 1).trimmed();
+    if (!last.isEmpty())
+        worker->last_error_line = QString::fromUtf8(last.left(4 * max_failure_text)).simplified().left(max_failure_text);
 }
 
 bool Referee_runner::Answer(Worker* worker, const QList<QByteArray>& answer)

@@ -49,6 +49,11 @@ public:
     // The same for the moves so far of a game still in play: the verdict says
     // whether, and after which move, every client has ended it.
     void Submit_moves_so_far(int game_id, const QStringList& lines, Done done);
+    // The same with the input made beforehand by Replay_input, which any thread
+    // may call: a long game's input is then not built on the event loop.
+    void Submit(int game_id, int seats, QByteArray input, Done done);
+    // A worker's input for a game whose lines are `text`, one message a line.
+    static QByteArray Replay_input(const QString& text);
     // Starts no further game; `idle` is called, through the event loop, once no
     // game is being judged any more. The games still queued get no verdict.
     void Finish_running(std::function<void()> idle);

@@ -5,7 +5,12 @@
 // budget reads no clock itself, so it is tested on a fake one.
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
+
+#include <cmath>
+#include <deque>
+#include <optional>
 
 struct Budget_rate {
     double burst;       // units that may be spent at once
@@ -31,6 +36,10 @@ constexpr Budget_rate statistics_budget_rate{5, 1};
 // 4,000 players, the steady rate a refresh every few seconds.
 constexpr Budget_rate list_budget_rate{120, 12};
 constexpr int list_entries_per_unit = 100;
+// Moves: a burst for a quick exchange, then more than anyone places for long, while
+// a pair that plays only to fill a game takes over half an hour to reach its most
+// moves (and the server's work for each game stays small).
+constexpr Budget_rate move_budget_rate{20, 5};
 
 class Send_budget {
 public:
@@ -46,6 +55,14 @@ public:
         units_ -= cost;
         refusing_ = false;
         return true;
+    }
+    // Milliseconds from `now_ms` until the budget holds `cost`; 0 when it does now.
+    qint64 Wait_ms(qint64 now_ms, double cost = 1) const
+    {
+        const double units = started_ && now_ms > last_ms_
+                                 ? qMin(rate_.burst, units_ + double(now_ms - last_ms_) * rate_.per_second / 1000.0)
+                                 : units_;
+        return units >= cost ? 0 : qint64(std::ceil((cost - units) * 1000.0 / rate_.per_second));
     }
     // True for the first refusal since the last spend: a flooder is told once for
     // each run of refused requests, not once for each.
@@ -75,6 +92,58 @@ private:
     bool refusing_ = false;
 };
 
+// A move that comes over the budget is a move of a game all the same: it is never
+// dropped, but held with the time it came and let go, in order, as the budget allows.
+// The server reads nothing more from a session while it holds one of its moves, so
+// what the session sent after it keeps its place and nothing piles up in memory.
+struct Held_move {
+    QString arguments;  // of the "player_move" request, as it came
+    qint64 arrived_ms = 0;
+};
+
+class Move_pacer {
+public:
+    explicit Move_pacer(Budget_rate rate) : budget_(rate) {}
+
+    // A move arriving at `now_ms`: true when it goes now (nothing is held before it
+    // and the budget holds it); otherwise it is held.
+    bool Arrive(qint64 now_ms, const QString& arguments)
+    {
+        if (held_.empty() && budget_.Spend(now_ms)) {
+            holding_run_ = false;
+            return true;
+        }
+        held_.push_back(Held_move{arguments, now_ms});
+        return false;
+    }
+    bool Holding() const { return !held_.empty(); }
+    // The first held move; only while Holding().
+    const Held_move& First_held() const { return held_.front(); }
+    // Milliseconds from `now_ms` until the first held move may go.
+    qint64 Wait_ms(qint64 now_ms) const { return held_.empty() ? 0 : budget_.Wait_ms(now_ms); }
+    // The first held move once the budget holds it at `now_ms` (it is spent on it).
+    std::optional<Held_move> Release(qint64 now_ms)
+    {
+        if (held_.empty() || !budget_.Spend(now_ms))
+            return std::nullopt;
+        Held_move move = std::move(held_.front());
+        held_.pop_front();
+        return move;
+    }
+    // True for the first hold since a move went at once: logged once for each run.
+    bool First_hold()
+    {
+        const bool first = !holding_run_;
+        holding_run_ = true;
+        return first;
+    }
+
+private:
+    Send_budget budget_;
+    std::deque<Held_move> held_;
+    bool holding_run_ = false;
+};
+
 // The budgets a session holds, one for each kind of request that sends to others.
 struct Request_budgets {
     Send_budget seeks{seek_budget_rate};
@@ -82,6 +151,7 @@ struct Request_budgets {
     Send_budget observing{observe_budget_rate};
     Send_budget statistics{statistics_budget_rate};
     Send_budget lists{list_budget_rate};
+    Move_pacer moves{move_budget_rate};
 };
 
 // What a chat line of `characters` costs: one unit for each chat_characters_per_unit

@@ -99,6 +99,8 @@ Server::Server(const Server_options& options, QObject* parent)
     connect(&login_turn_timer_, &QTimer::timeout, this, &Server::Start_due_logins);
     connect(&probe_timer_, &QTimer::timeout, this, &Server::Probe_sessions);
     connect(&inactivity_timer_, &QTimer::timeout, this, &Server::Check_inactivity);
+    store_retry_timer_.setInterval(qMax(1, int(options_.store_retry_seconds * 1000)));
+    connect(&store_retry_timer_, &QTimer::timeout, this, &Server::Retry_unstored_games);
 }
 
 Server::~Server()
@@ -130,10 +132,14 @@ bool Server::Start(QString* error)
     if (boards_.isEmpty())
         qWarning("the boards file %s holds no board; every seek will be refused",
                  qPrintable(options_.boards_file));
-    if (!storage_.Open(options_.database_file, error)) {
+    if (!storage_.Open(options_.database_file, error) || !game_store_.Open(options_.database_file, error)) {
         *error = QStringLiteral("cannot open the database %1: %2").arg(options_.database_file, *error);
         return false;
     }
+    // A player's console names games by id: a restart must not give one a second time.
+    next_game_id_ = storage_.Highest_game_id() + 1;
+    if (next_game_id_ > 1)
+        qInfo("game ids go on from %d, above every stored game's", next_game_id_);
     const int allowed = Connections_the_descriptors_allow();
     if (allowed < options_.max_connections) {
         options_.max_connections = qMax(1, allowed);
@@ -163,10 +169,13 @@ void Server::Shut_down(std::function<void()> done)
     auto finish = [this, once] {
         if (!*once)
             return;
-        // The last verdicts' "game_over" reach their players before the sessions go.
-        for (const auto& entry : sessions_)
-            entry.second->socket()->flush();
-        QTimer::singleShot(0, this, std::exchange(*once, nullptr));
+        // The last verdicts are stored (or logged as lost) and their "game_over"
+        // reach their players before the sessions go.
+        Store_before_exit([this, done = std::exchange(*once, nullptr)] {
+            for (const auto& entry : sessions_)
+                entry.second->socket()->flush();
+            QTimer::singleShot(0, this, done);
+        });
     };
     if (referee_.Running() > 0)
         qInfo("shutting down once %d verdicts are in", referee_.Running());
@@ -193,6 +202,7 @@ void Server::Accept_connections()
             session->Expect_proxy_header();
             connect(session, &Session::proxy_header_read, this, &Server::Take_client_address);
         }
+        session->budgets.moves = Move_pacer(Budget_rate{move_budget_rate.burst, options_.move_rate});
         sessions_[key] = session;
         connect(session, &Session::message_received, this, &Server::Handle_message);
         connect(session, &Session::peer_broken, this, [this](Session* s, const char* reason) {

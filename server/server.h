@@ -25,9 +25,11 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "boards_file.h"
 #include "game.h"
+#include "game_store.h"
 #include "login_throttle.h"
 #include "outbox.h"
 #include "password_hash.h"
@@ -136,13 +138,24 @@ private:
 
     // play: moves, observers, chat, leaving (play.cpp)
     void Handle_player_move(Session* session, const protocol::Message& message);
+    // A move as it goes, now or once its hold is over (`held_ms` after it came).
+    void Play_move(Session* session, const QString& arguments, qint64 held_ms);
+    // A move over the session's budget waits, and so does everything after it.
+    void Hold_moves(Session* session);
+    void Release_held_moves(Session* session);
     void Handle_observe(Session* session, const protocol::Message& message);
     void Handle_chat(Session* session, const protocol::Message& message);
     // The sessions of a game's players (in seat order) and of its observers.
     QList<Session*> Audience(const Game& game, bool players, bool observers) const;
     void Relay(Game* game, const QString& message, int except_key);
-    // `arrived_ms_ago`: how long the move waited unread (server.h's clocks charge up to its arrival).
+    // `arrived_ms_ago`: how long ago the move reached this machine (held by its
+    // sender's move budget, or waiting unread); no clock is charged that time.
     void Make_move(Game* game, Move_kind kind, const QString& message, int except_key, qint64 arrived_ms_ago = 0);
+    // The move kept and relayed, without starting the next turn; true when it
+    // ended the game.
+    bool Record_move(Game* game, Move_kind kind, const QString& message, int except_key, qint64 arrived_ms_ago);
+    // A game at the most moves a game may have ends there, as it stands.
+    void End_at_move_cap(Game* game);
     void Pass_departed_seats(Game* game);
     void Leave_games(Session* session);
 
@@ -163,11 +176,21 @@ private:
     // The referee's replay of an ended game (`live_game_id` 0: one stored by an
     // earlier run), and its verdict: the scores that count, or, when the replay
     // failed, a game without a winner and without rating changes.
-    void Ask_referee(const Ended_game& ended, int live_game_id);
+    void Ask_referee(const Ended_game& ended, int live_game_id, const QByteArray& input);
     void Take_verdict(const Ended_game& ended, int live_game_id, const Referee_verdict& verdict);
     // The record of a game, from the referee's scores; without scores, unrated.
     Finished_game Result_of(const Ended_game& ended, const QList<int>& scores) const;
+    // The verdict's write is over: the players learn the result, and a game the
+    // database refused is kept until a later try stores it.
+    void Game_written(const Ended_game& ended, int live_game_id, const Finished_game& record, bool stored);
     void Tell_players(Game* game, const Ended_game& ended, const Finished_game& record, bool stored);
+    // Every store retry interval, each unstored game is offered again.
+    void Retry_unstored_games();
+    void Stored_at_last(const Ended_game& ended, const Finished_game& record);
+    // One more try for every game still unstored, then each that still fails is
+    // logged with all it would have stored; then `done`.
+    void Store_before_exit(std::function<void()> done);
+    void Release_moves(int game_id);
     void Drop_game(int game_id);
 
     // an end the players' clients reached first, by moves no client can play
@@ -195,6 +218,17 @@ private:
     Server_options options_;
     Outbox outbox_;  // before the sessions, which queue their writes with it
     Storage storage_;
+    Game_store game_store_;  // the ended games' writes, on a thread of their own
+    // Finished games the database refused, kept until a try stores them.
+    struct Unstored_game {
+        int key = 0;  // its own, as games of an earlier run may share a game id
+        Ended_game ended;
+        Finished_game record;
+        bool trying = false;  // a try is under way
+    };
+    std::vector<Unstored_game> unstored_games_;
+    int next_unstored_key_ = 1;
+    QTimer store_retry_timer_;
     QList<Board_summary> boards_;
     QTcpServer listener_;
     QHash<QString, Handler> handlers_;

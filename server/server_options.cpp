@@ -60,6 +60,9 @@ bool Parse_server_options(const QStringList& arguments, Server_options* options,
         {QStringLiteral("hash-iterations"), QStringLiteral("PBKDF2 iterations for new passwords (default 100000; lower only for tests)."), QStringLiteral("N")},
         {QStringLiteral("clock-second-ms"), QStringLiteral("Test only: milliseconds per clock second (default 1000)."), QStringLiteral("MS")},
         {QStringLiteral("lobby-wait"), QStringLiteral("Test only: seconds a lobby push may wait to share a write (default 0.045)."), QStringLiteral("SECONDS")},
+        {QStringLiteral("max-moves"), QStringLiteral("Test only: moves after which a game ends (default 20000)."), QStringLiteral("N")},
+        {QStringLiteral("store-retry-interval"), QStringLiteral("Test only: seconds between tries to store a game the database refused (default 30)."), QStringLiteral("SECONDS")},
+        {QStringLiteral("move-rate"), QStringLiteral("Test only: moves a session may send each second after its burst (default 5)."), QStringLiteral("N")},
     });
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
@@ -115,9 +118,20 @@ bool Parse_server_options(const QStringList& arguments, Server_options* options,
         || !Read_seconds(parser, QStringLiteral("clock-second-ms"), 0.001, &options->clock_second_ms, error)
         || !Read_seconds(parser, QStringLiteral("frame-time-limit"), 0.01, &options->frame_time_limit_seconds, error)
         || !Read_seconds(parser, QStringLiteral("lobby-wait"), 0.001, &options->lobby_wait_seconds, error)
+        || !Read_seconds(parser, QStringLiteral("store-retry-interval"), 0.01, &options->store_retry_seconds, error)
         || !Read_count(parser, QStringLiteral("max-connections"), &options->max_connections, error)
-        || !Read_count(parser, QStringLiteral("max-buffered-output"), &options->max_buffered_output_megabytes, error))
+        || !Read_count(parser, QStringLiteral("max-buffered-output"), &options->max_buffered_output_megabytes, error)
+        || !Read_count(parser, QStringLiteral("max-moves"), &options->max_moves, error))
         return false;
+    if (parser.isSet(QStringLiteral("move-rate"))) {
+        bool ok = false;
+        const double rate = parser.value(QStringLiteral("move-rate")).toDouble(&ok);
+        if (!ok || rate < 1 || rate > 1e6) {
+            *error = QStringLiteral("--move-rate needs a number of moves from 1 to 1000000");
+            return false;
+        }
+        options->move_rate = rate;
+    }
     if (parser.isSet(QStringLiteral("hash-iterations"))) {
         bool ok = false;
         const int iterations = parser.value(QStringLiteral("hash-iterations")).toInt(&ok);

@@ -9,10 +9,19 @@
 #include <QString>
 #include <QStringList>
 
+#include "send_budget.h"
+
 // How long one replay of a finished game may run. A replay of the largest shipped
 // board takes milliseconds and the referee's start a fraction of a second; the rest
 // is room for a loaded machine and a sanitizer build.
 constexpr double referee_time_limit_default_seconds = 10;
+
+// Most moves a game can record; far above any real game, it bounds the memory a
+// pair of clients can make the server hold.
+constexpr int max_moves_default = 20000;
+// A database that refused a finished game (a full disk, a lock held elsewhere) is
+// asked again this often until it takes it.
+constexpr double store_retry_default_seconds = 30;
 
 struct Server_options {
     QHostAddress listen_address = QHostAddress::LocalHost;
@@ -42,6 +51,14 @@ struct Server_options {
     // Seconds a lobby push may wait to share its write with others; only tests
     // change it (a wait no test outlasts shows what is written without waiting).
     double lobby_wait_seconds = 0.045;
+    // Moves after which a game ends, judged as it stands; only tests lower it.
+    int max_moves = max_moves_default;
+    // Seconds between tries to store a finished game the database refused; only
+    // tests shorten it.
+    double store_retry_seconds = store_retry_default_seconds;
+    // Moves a session may send each second after its burst; only benchmarks raise
+    // it, to fill long games quickly.
+    double move_rate = move_budget_rate.per_second;
 };
 
 // Fills `options` from the arguments; on a bad argument returns false and sets

@@ -103,6 +103,14 @@ void Session::Frame_done()
         frame_clock_.invalidate();
 }
 
+void Session::Resume_reading()
+{
+    reading_paused_ = false;
+    // From the event loop, so that the frames waiting are not handled inside the
+    // caller's own work.
+    QMetaObject::invokeMethod(this, &Session::Read_frames, Qt::QueuedConnection);
+}
+
 void Session::Read_frames()
 {
     Fit_read_buffer();
@@ -114,7 +122,7 @@ void Session::Read_frames()
     }
     if (awaiting_proxy_header_ && !Read_proxy_header())
         return;
-    for (int frames = 0; !closing_; ++frames) {
+    for (int frames = 0; !closing_ && !reading_paused_; ++frames) {
         if (frames == frames_per_pass) {
             if (++deferred_reads_ == 1 || deferred_reads_ % 10000 == 0)
                 qInfo("session %d: sends more than %d requests at once; the rest waits for the next pass "

@@ -105,6 +105,10 @@ public:
     // Milliseconds since the socket's last bytes reached this machine (the kernel's
     // count; 0 when unknown): how long the input being read has waited at most.
     qint64 Input_age_ms() const;
+    // While reading is paused no frame is taken from the socket: what comes waits in
+    // its buffers (and then in TCP's, which holds the client back), in order.
+    void Pause_reading() { reading_paused_ = true; }
+    void Resume_reading();
 
     // Login state
     int account_id = 0;
@@ -156,6 +160,7 @@ private:
     bool overflowed_ = false;
     bool read_posted_ = false;  // the rest of what came is read in a later pass
     int deferred_reads_ = 0;
+    bool reading_paused_ = false;
 
     friend class Seating;
     int game_id_ = 0;

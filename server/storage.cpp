@@ -78,17 +78,18 @@ QString Now_text()
 
 }  // namespace
 
-Storage::Storage() : connection_name_(QStringLiteral("quorbel-server")) {}
+Storage::Storage(const QString& connection_name) : connection_name_(connection_name) {}
 
 Storage::~Storage()
 {
     Close();
 }
 
-bool Storage::Open(const QString& file_name, QString* error)
+bool Storage::Open(const QString& file_name, QString* error, int busy_timeout_ms)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_name_);
     db.setDatabaseName(file_name);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busy_timeout_ms));
     if (!db.open()) {
         *error = db.lastError().text();
         return false;
@@ -328,7 +329,22 @@ bool Run(QSqlQuery& query, QString* error)
 
 }  // namespace
 
-qint64 Storage::Record_ended_game(const Ended_game& game)
+QString Replay_text(const Ended_game& game)
+{
+    qsizetype size = game.description.size();
+    for (const QString& move : game.moves)
+        size += 1 + move.size();
+    QString text;
+    text.reserve(size);
+    text += game.description;
+    for (const QString& move : game.moves) {
+        text += QLatin1Char('\n');
+        text += move;
+    }
+    return text;
+}
+
+qint64 Storage::Record_ended_game(const Ended_game& game, const QString& replay_text)
 {
     QSqlDatabase db = QSqlDatabase::database(connection_name_);
     qint64 record_id = 0;
@@ -343,7 +359,7 @@ qint64 Storage::Record_ended_game(const Ended_game& game)
         query.addBindValue(int(game.seats.size()));
         query.addBindValue(Now_text());
         query.addBindValue(game.game_id);
-        query.addBindValue(game.replay.join(QLatin1Char('\n')));
+        query.addBindValue(replay_text);
         if (!Run(query, error))
             return false;
         record_id = query.lastInsertId().toLongLong();
@@ -433,7 +449,9 @@ QList<Ended_game> Storage::Pending_games()
         game.board_index = query.value(2).toInt();
         game.time_limit = query.value(3).toInt();
         game.shape = query.value(4).toString();
-        game.replay = query.value(5).toString().split(QLatin1Char('\n'));
+        QStringList replay = query.value(5).toString().split(QLatin1Char('\n'));
+        game.description = replay.takeFirst();
+        game.moves = std::move(replay);
         QSqlQuery seats(db);
         seats.prepare(QStringLiteral(
             "SELECT account_id, name, rating_before, out_of_play FROM game_seats WHERE game_id = ? ORDER BY seat"));
@@ -445,6 +463,14 @@ QList<Ended_game> Storage::Pending_games()
         games << game;
     }
     return games;
+}
+
+int Storage::Highest_game_id()
+{
+    QSqlQuery query(QSqlDatabase::database(connection_name_));
+    if (query.exec(QStringLiteral("SELECT MAX(server_game_id) FROM games")) && query.next())
+        return query.value(0).toInt();
+    return 0;
 }
 
 QList<Game_record> Storage::Recent_games(int account_id, int limit)

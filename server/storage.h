@@ -1,8 +1,8 @@
 // The server's database: accounts, finished games with their seats (stored as they
 // end, completed by their verdict), and client error reports, in SQLite (WAL mode)
 // through QtSql.
-// Assumption: every statement is prepared with bound values, and only the event
-// loop's thread uses this connection.
+// Assumption: every statement is prepared with bound values, and each Storage (one
+// connection) is opened, used and closed on one thread only, as QtSql requires.
 #pragma once
 
 #include <QDateTime>
@@ -59,8 +59,14 @@ struct Ended_game {
     int time_limit = 0;
     QString shape;
     QList<Ended_seat> seats;
-    QStringList replay;  // what the referee replays: the description, then every move
+    // What the referee replays: the "game_begin_observe" message, then every move.
+    // The moves are the game's own list, shared rather than copied.
+    QString description;
+    QStringList moves;
 };
+
+// What the referee replays, one message a line: the description, then every move.
+QString Replay_text(const Ended_game& game);
 
 struct Game_record {  // one player's view of a finished game
     Outcome outcome = Outcome::Unrated;
@@ -78,12 +84,14 @@ struct Player_totals {
 
 class Storage {
 public:
-    Storage();
+    // `connection_name` tells apart the connections of one process (one per thread).
+    explicit Storage(const QString& connection_name = QStringLiteral("quorbel-server"));
     ~Storage();
     Storage(const Storage&) = delete;
     Storage& operator=(const Storage&) = delete;
 
-    bool Open(const QString& file_name, QString* error);
+    // `busy_timeout_ms`: how long a write waits for another connection's write.
+    bool Open(const QString& file_name, QString* error, int busy_timeout_ms = 5000);
     void Close();
 
     std::optional<Account> Account_by_email(const QString& email);
@@ -98,15 +106,19 @@ public:
     // The new account's id; 0 when the name or e-mail was taken meanwhile, -1 when
     // the database refused the write (logged).
     int Create_account(const QString& name, const QString& email, const Password_hash& password, int rating);
-    // Stores a game as it ends, pending its verdict, in one transaction; returns
-    // its record id, 0 when the database refused it (logged as an error).
-    qint64 Record_ended_game(const Ended_game& game);
+    // Stores a game as it ends, pending its verdict, with its Replay_text, in one
+    // transaction; returns its record id, 0 when the database refused it (logged as
+    // an error).
+    qint64 Record_ended_game(const Ended_game& game, const QString& replay_text);
     // Completes a pending game with its result, adds every seat's rating change to
     // its account and reads back the new rating into rating_after, in one
     // transaction. A refused write is logged as an error and changes nothing.
     bool Complete_game(qint64 record_id, Finished_game& game);
     // Every stored game that awaits its verdict, in the order they ended.
     QList<Ended_game> Pending_games();
+    // The highest game id the players of any stored game knew (pending ones
+    // included), 0 without any.
+    int Highest_game_id();
     QList<Game_record> Recent_games(int account_id, int limit);
     Player_totals Totals(int account_id);
     void Record_client_error(int account_id, const QString& report);

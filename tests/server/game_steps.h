@@ -40,3 +40,15 @@ inline int Start_game(const QList<Protocol_client*>& players, QStringList* descr
     }
     return id;
 }
+
+// The summary line of the statistics of an account that Register_and_login made
+// (protocol_client.h), asked on a fresh connection.
+inline QString Stats_summary(quint16 port, const QString& name)
+{
+    Protocol_client asking;
+    if (!asking.Connect(port))
+        return QString();
+    const QStringList login = asking.Login(name + QStringLiteral("@example.org"), QStringLiteral("pw-") + name);
+    asking.Send(QStringLiteral("player_stats::%1,0").arg(login.value(1)));
+    return asking.Take(QStringLiteral("player_stats")).section(QStringLiteral("<>"), -1);
+}

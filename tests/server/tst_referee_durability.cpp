@@ -38,17 +38,6 @@ bool Play_and_resign(Ended_game_run& game, quint16 port, const QString& names)
     return game.ann.Next(QStringLiteral("player_move"));
 }
 
-// The summary line of an account's statistics, asked on a fresh connection.
-QString Summary(quint16 port, const QString& name)
-{
-    Protocol_client asking;
-    if (!asking.Connect(port))
-        return QString();
-    const QStringList login = asking.Login(name + QStringLiteral("@example.org"), QStringLiteral("pw-") + name);
-    asking.Send(QStringLiteral("player_stats::%1,0").arg(login.value(1)));
-    return asking.Take(QStringLiteral("player_stats")).section(QStringLiteral("<>"), -1);
-}
-
 }  // namespace
 
 class Referee_durability_test : public QObject {
@@ -57,6 +46,7 @@ private slots:
     void games_ended_before_a_kill_are_judged_at_the_next_start();
     void sigterm_lets_running_verdicts_finish_data();
     void sigterm_lets_running_verdicts_finish();
+    void game_ids_go_on_after_a_restart();
 };
 
 void Referee_durability_test::games_ended_before_a_kill_are_judged_at_the_next_start()
@@ -75,7 +65,9 @@ void Referee_durability_test::games_ended_before_a_kill_are_judged_at_the_next_s
             runs.push_back(std::make_unique<Ended_game_run>());
             QVERIFY(Play_and_resign(*runs.back(), first.Port(), QStringLiteral("k%1").arg(game)));
         }
-        // Every game has ended and none has its verdict: the server dies outright.
+        // Every game has ended and is stored, and none has its verdict: the server
+        // dies outright.
+        QTRY_COMPARE(int(first.Log().count("stored as it ended; its verdict is awaited")), games);
         QTRY_VERIFY(held.Judging());
         QVERIFY(!runs[0]->ann.Has(QStringLiteral("game_over")));
         QCOMPARE(::kill(pid_t(first.Pid()), SIGKILL), 0);
@@ -90,16 +82,16 @@ void Referee_durability_test::games_ended_before_a_kill_are_judged_at_the_next_s
     QTRY_VERIFY2_WITH_TIMEOUT(second.Log().count("finished") == games, second.Log().constData(), 20000);
     QVERIFY(second.Log().contains("4 stored games await their verdict"));
     for (int game = 0; game < games; ++game) {
-        QCOMPARE(Summary(second.Port(), QStringLiteral("k%1a").arg(game)),
+        QCOMPARE(Stats_summary(second.Port(), QStringLiteral("k%1a").arg(game)),
                  QStringLiteral("Games 1, won 1, lost 0, tied 0, rating 1616"));
-        QCOMPARE(Summary(second.Port(), QStringLiteral("k%1b").arg(game)),
+        QCOMPARE(Stats_summary(second.Port(), QStringLiteral("k%1b").arg(game)),
                  QStringLiteral("Games 1, won 0, lost 1, tied 0, rating 1584"));
     }
     QCOMPARE(second.Stop(), 0);
     // Judged once: a third start finds nothing pending.
     Server_process third;
     QVERIFY(third.Start(deciding.Arguments(), database));
-    QCOMPARE(Summary(third.Port(), QStringLiteral("k0a")), QStringLiteral("Games 1, won 1, lost 0, tied 0, rating 1616"));
+    QCOMPARE(Stats_summary(third.Port(), QStringLiteral("k0a")), QStringLiteral("Games 1, won 1, lost 0, tied 0, rating 1616"));
     QVERIFY(!third.Log().contains("await their verdict"));
     QCOMPARE(third.Stop(), 0);
 }
@@ -151,8 +143,40 @@ void Referee_durability_test::sigterm_lets_running_verdicts_finish()
     QVERIFY(second.Start(next.Arguments(), database));
     QCOMPARE(second.Log().contains("1 stored games await their verdict"), !verdict_comes);
     QTRY_VERIFY(verdict_comes || second.Log().contains("finished"));
-    QCOMPARE(Summary(second.Port(), QStringLiteral("ta")), QStringLiteral("Games 1, won 1, lost 0, tied 0, rating 1616"));
-    QCOMPARE(Summary(second.Port(), QStringLiteral("tb")), QStringLiteral("Games 1, won 0, lost 1, tied 0, rating 1584"));
+    QCOMPARE(Stats_summary(second.Port(), QStringLiteral("ta")), QStringLiteral("Games 1, won 1, lost 0, tied 0, rating 1616"));
+    QCOMPARE(Stats_summary(second.Port(), QStringLiteral("tb")), QStringLiteral("Games 1, won 0, lost 1, tied 0, rating 1584"));
+    QCOMPARE(second.Stop(), 0);
+}
+
+void Referee_durability_test::game_ids_go_on_after_a_restart()
+{
+    QTemporaryDir directory;
+    const QString database = directory.filePath(QStringLiteral("kept.db"));
+    const Stand_in_referee referee;
+    QVERIFY(referee.Decide({12, 0}));
+    {
+        // One game finished, and one stored pending its verdict when the server dies.
+        Server_process first;
+        QVERIFY(first.Start(referee.Arguments(), database));
+        Ended_game_run finished, pending;
+        QVERIFY(Play_and_resign(finished, first.Port(), QStringLiteral("f")));
+        QVERIFY(finished.ann.Next(QStringLiteral("game_over")));
+        QVERIFY(referee.Hold());
+        QVERIFY(Play_and_resign(pending, first.Port(), QStringLiteral("p")));
+        QCOMPARE(pending.id, finished.id + 1);
+        QTRY_VERIFY(referee.Judging());
+        QCOMPARE(::kill(pid_t(first.Pid()), SIGKILL), 0);
+        QVERIFY(pending.ann.Wait_disconnected());
+    }
+    QVERIFY(referee.Release());
+    Server_process second;
+    QVERIFY(second.Start(referee.Arguments(), database));
+    QTRY_VERIFY(second.Log().contains("finished"));
+    Ended_game_run next;
+    QVERIFY(Play_and_resign(next, second.Port(), QStringLiteral("n")));
+    // Above both stored games' ids (1 and 2), not a second game 1.
+    QCOMPARE(next.id, 3);
+    QVERIFY(second.Log().contains("game ids go on from 3"));
     QCOMPARE(second.Stop(), 0);
 }
 

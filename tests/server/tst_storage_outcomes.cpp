@@ -61,7 +61,7 @@ private slots:
             ended.board_index = 0;
             ended.time_limit = 300;
             ended.shape = QStringLiteral("Hex");
-            ended.replay << QStringLiteral("game_begin_observe::1,0,300,Hex,0,0,2");
+            ended.description = QStringLiteral("game_begin_observe::1,0,300,Hex,0,0,2");
             for (const QString& name : names)
                 ended.seats << Ended_seat{accounts[name], name, 1600, false};
             return ended;
@@ -70,7 +70,8 @@ private slots:
             QStringList names;
             for (const Played_seat& seat : game)
                 names << seat.name;
-            const qint64 record_id = storage.Record_ended_game(ended_game(names));
+            const Ended_game ended = ended_game(names);
+            const qint64 record_id = storage.Record_ended_game(ended, Replay_text(ended));
             QVERIFY(record_id > 0);
             Finished_game finished;
             finished.result = QStringLiteral("recorded by the test");
@@ -78,7 +79,8 @@ private slots:
                 finished.seats << Finished_seat{accounts[seat.name], seat.name, 10, 1600, 0, 1600, seat.outcome};
             QVERIFY(storage.Complete_game(record_id, finished));
         }
-        QVERIFY(storage.Record_ended_game(ended_game(pending_players)) > 0);
+        const Ended_game pending = ended_game(pending_players);
+        QVERIFY(storage.Record_ended_game(pending, Replay_text(pending)) > 0);
 
         QStringList outcomes;
         for (const Game_record& record : storage.Recent_games(accounts[player], 20))
