@@ -7,8 +7,8 @@
 
 namespace {
 
-// Blanks as QString::trimmed() strips them: what the client has always allowed
-// around the numbers of the server's messages.
+// Blanks as QString::trimmed() strips them, for every number of the messages read
+// here (protocol/number.h says which kinds those are).
 constexpr protocol::Blanks blanks = protocol::Blanks::Unicode;
 
 }  // namespace

@@ -276,6 +276,9 @@ void TestGameMessageChecks::numbers_out_of_range_refuse_their_message_data()
         << "game_over::58,0,0,1500,99999999999" << "" << "^Ignored a game over whose rating";
     QTest::newRow("a player id beyond 32 bits")
         << "login_response::1,99999999999,Ann,1500" << "" << "^Ignored a login answer";
+    // The status is read under the rule of the id beside it.
+    QTest::newRow("a login status beyond 32 bits")
+        << "login_response::99999999999,42,Ann,1500" << "" << "^Ignored a login answer";
 }
 
 void TestGameMessageChecks::numbers_out_of_range_refuse_their_message()
