@@ -50,9 +50,21 @@ void Killed_for_inactivity(RenderArea& area, const Received&)
     area.Disconnect_from_server();
 }
 
-void Login_result(RenderArea& area, const Received& message, bool registration)
+// The status of a login or registration answer, read under the rule of its other
+// numbers (client/server_number.h); false for a status no int holds, which ignores
+// the answer.
+bool Read_login_status(const Received& message, int* status)
 {
-    switch (protocol::Number(message.fields[0])) {
+    if (Server_number(message.fields[0], status))
+        return true;
+    qWarning("Ignored a login answer whose status is out of range: %s",
+             qPrintable(message.arguments));
+    return false;
+}
+
+void Login_result(RenderArea& area, const Received& message, int status, bool registration)
+{
+    switch (status) {
     case LOGIN_ACCEPTED: {
         if (message.fields.size() < 4)
             return;
@@ -120,20 +132,24 @@ void Register_result(RenderArea& area, const Received& message)
     const bool answers_ours = area.registrations_unanswered > 0;
     if (answers_ours)
         --area.registrations_unanswered;
+    int status = 0;
+    if (!Read_login_status(message, &status))
+        return;
     // A refusal of no registration of ours would end a game and reopen the dialog
     // for nothing the player did.
-    const int status = protocol::Number(message.fields[0]);
     if (!answers_ours && (status == LOGIN_REFUSED || status == LOGIN_OLD_VERSION)) {
         qWarning("Ignored a registration answer to no registration sent: %s",
                  qPrintable(message.arguments));
         return;
     }
-    Login_result(area, message, true);
+    Login_result(area, message, status, true);
 }
 
 void Login_only_result(RenderArea& area, const Received& message)
 {
-    Login_result(area, message, false);
+    int status = 0;
+    if (Read_login_status(message, &status))
+        Login_result(area, message, status, false);
 }
 
 void Begin_players(RenderArea& area, const Received&)

@@ -19,10 +19,19 @@ QString RenderArea::Get_player_move_as_string(const PlayerMove* move) const
 
 PlayerMove* RenderArea::Get_player_move_from_string(const QString& text) const
 {
-    // The game id before "=" is not compared: the move applies to the game shown. A
-    // number too large for the client gives no move; the range of each is checked
-    // below.
-    const protocol::Decoded_move decoded = protocol::Decode_move(text, Server_number);
+    return Player_move_of(Decode_received_move(text));
+}
+
+protocol::Decoded_move RenderArea::Decode_received_move(const QString& text)
+{
+    // A number too large for the client refuses the move; the range of each is
+    // checked against the document by Player_move_of.
+    return protocol::Decode_move(text, Server_number);
+}
+
+PlayerMove* RenderArea::Player_move_of(const protocol::Decoded_move& decoded) const
+{
+    // The game id before "=" is not compared: the move applies to the game shown.
     if (decoded.reading != protocol::Move_reading::Move)
         return nullptr;
     const protocol::Move& read = decoded.move;

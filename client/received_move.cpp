@@ -15,7 +15,6 @@
 #include "engine/tiling_sequence.h"
 #include "frontend/server_text.h"
 #include "protocol/move_text.h"
-#include "protocol/number.h"
 
 QString RenderArea::Received_move_refusal(const PlayerMove& move)
 {
@@ -64,17 +63,6 @@ QString RenderArea::Received_move_refusal(const PlayerMove& move)
     return QString();
 }
 
-namespace {
-
-// The protocol's reading of a number field: text that is no int reads as 0.
-bool Read_as_protocol_number(const QString& field, int* value)
-{
-    *value = protocol::Number(field);
-    return true;
-}
-
-}  // namespace
-
 void RenderArea::Report_unplayable_move(const QString& refusal)
 {
     // The player sees the turn go by without a piece; the refusal quotes only numbers
@@ -94,23 +82,25 @@ void RenderArea::Take_turn_without_move()
 
 void RenderArea::Handle_received_move(const QString& text)
 {
-    // Taken apart before the document's checks, to know whose turn the text names
-    // whatever its numbers name.
-    const protocol::Decoded_move fields = protocol::Decode_move(text, Read_as_protocol_number);
+    // Taken apart once, before the document's checks, to know whose turn the text
+    // names whatever its numbers name.
+    const protocol::Decoded_move decoded = Decode_received_move(text);
     // A move of another game (one observed before this one was begun, say) is no
     // move of ours, and takes no turn here.
-    if (!Names_current_game(fields.game_id)) {
+    if (!Names_current_game(decoded.game_id)) {
         qWarning("Ignored a move of another game; the game shown is %d: %s", game_id,
                  qPrintable(text));
         return;
     }
     const bool in_game = game_state == GAME_PLAYING || game_state == GAME_OBSERVING;
     // A piece move of the seat to move ends that seat's turn even when it cannot be
-    // played here.
-    const bool turn_of_mover = in_game && fields.reading == protocol::Move_reading::Move
-                               && fields.move.kind == MOVE_PIECE
-                               && fields.move.seat == player_to_move;
-    PlayerMove* move = Get_player_move_from_string(text);
+    // played here: a number past the seat that no int holds names nothing here either.
+    const bool seat_read = decoded.reading == protocol::Move_reading::Move
+                           || (decoded.reading == protocol::Move_reading::Refused_number
+                               && decoded.refused_number > 0);
+    const bool turn_of_mover = in_game && seat_read && decoded.move.kind == MOVE_PIECE
+                               && decoded.move.seat == player_to_move;
+    PlayerMove* move = Player_move_of(decoded);
     const QString refusal = !move ? QStringLiteral("it names no move of this game")
                                   : Received_move_refusal(*move);
     if (!refusal.isEmpty()) {

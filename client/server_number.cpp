@@ -7,9 +7,8 @@
 
 namespace {
 
-// Blanks as QString::trimmed() strips them, any of which may pad a number of the
-// server's messages: the client is lenient with its server, so that padding never
-// turns a number into 0 or refuses its message.
+// Blanks as QString::trimmed() strips them, for every number of the messages read
+// here (protocol/number.h says which kinds those are).
 constexpr protocol::Blanks blanks = protocol::Blanks::Unicode;
 
 }  // namespace

@@ -1,8 +1,9 @@
-// Numbers read from the server's messages, by the protocol's reader (protocol/number.h)
-// under the client's rule. A field that is not a decimal integer
-// reads as 0, as the protocol has it; a decimal integer outside the range its use
-// allows (one too long for any integer type included) refuses the message, so that
-// no arithmetic of the client ever runs on a number it cannot hold.
+// Numbers read from the server's messages that set the client's login and game, by
+// the protocol's reader (protocol/number.h), one rule for every field of such a
+// message. A field that is not a decimal integer reads as 0, as the protocol has
+// it; a decimal integer outside the range its use allows (one too long for any
+// integer type included) refuses the message, so that no arithmetic of the client
+// ever runs on a number it cannot hold.
 #pragma once
 
 #include <QString>

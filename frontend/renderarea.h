@@ -64,6 +64,9 @@ class LoginRegisterDialog;
 class SeekDialog;
 class TilingSequence;
 class PlayerMove;
+namespace protocol {
+struct Decoded_move;
+}
 
 class RenderArea : public QWidget {
     Q_OBJECT
@@ -354,6 +357,12 @@ public:
     QString Get_player_move_as_string(const PlayerMove* move) const;
     // A new move owned by the caller, or null when the text gives no move.
     PlayerMove* Get_player_move_from_string(const QString& text) const;
+    // The one reading of a received move's argument text, under the client's rule
+    // for the numbers of the server's messages.
+    static protocol::Decoded_move Decode_received_move(const QString& text);
+    // The move of this document that a decoded text gives: a new move owned by the
+    // caller, or null when the decoding failed or a number names nothing here.
+    PlayerMove* Player_move_of(const protocol::Decoded_move& decoded) const;
 
     // ---- Received move (client/received_move.cpp) -------------------------------
     // A "player_move" from the server: applied as a local move would be. A piece

@@ -75,6 +75,7 @@ Decoded_move Decode_move(const QString& arguments, Number_reader read_number)
     for (int i = 1; i < needed; ++i) {
         if (!read_number(fields[i], numbers[i - 1])) {
             decoded.reading = Move_reading::Refused_number;
+            decoded.refused_number = i - 1;
             return decoded;
         }
     }

@@ -49,6 +49,9 @@ struct Decoded_move {
     QString game_id;
     // Complete when reading is Move; from Too_few_fields on the kind is known.
     Move move;
+    // With Refused_number, which of the move's numbers was refused (0 the seat, 1 the
+    // piece, ...); the ones before it are read.
+    int refused_number = -1;
 };
 
 // Decodes the argument text of a "player_move" ("<game id>=<move text>"). The move

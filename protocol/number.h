@@ -10,8 +10,17 @@ namespace protocol {
 
 // Which characters around the digits are blanks. There are two rules because a
 // field is read by the rule its peers rely on: another would change what an
-// accepted message means. Ascii is QString::toInt's; Unicode is QString::trimmed()'s,
-// the client's for its range-checked numbers (client/server_number.h).
+// accepted message means. Every number field of one message is read under one of
+// them, by the kind of message:
+// - every message of a client, as the server reads it: Ascii;
+// - the server's lobby lists and pushes ("players", "player_add", "player_remove",
+//   "sought_games", "active_games", their "_add" and "_remove") and "player_stats",
+//   as the client reads them: Ascii, by Number (whatever is no int reads as 0: they
+//   only fill and empty the lobby's rows and lines);
+// - the server's messages that set the client's login and game ("login_response",
+//   "register_response", "game_begin", "game_begin_observe", "player_move",
+//   "game_over", "game_aborted"): Unicode, by client/server_number.h, which also
+//   refuses a number its use cannot hold: these numbers become the client's state.
 enum class Blanks {
     // Space, tab, line feed, vertical tab, form feed and carriage return; the field
     // ends at a NUL character, and nothing after it is read (QString::toInt's way).

@@ -39,6 +39,8 @@ private slots:
     void accepted_login_data();
     void accepted_login();
     void accepted_login_names_the_window();
+    void a_login_answer_reads_its_numbers_under_one_rule_data();
+    void a_login_answer_reads_its_numbers_under_one_rule();
     void a_registration_refusal_counts_only_for_a_registration_sent_data();
     void a_registration_refusal_counts_only_for_a_registration_sent();
     void game_over_adjusts_the_rating_data();
@@ -191,6 +193,30 @@ void TestDispatcher::accepted_login_names_the_window()
     game_fixture::Stay_offline(*window.render_area);
     window.render_area->Handle_server_message(QStringLiteral("login_response::1,42,Ann,1500"));
     QCOMPARE(window.windowTitle(), window.render_area->app_title + QStringLiteral(" - Ann"));
+}
+
+void TestDispatcher::a_login_answer_reads_its_numbers_under_one_rule_data()
+{
+    // A no-break space is a blank to the rule of this answer: before the status as
+    // before the player id.
+    QTest::addColumn<QString>("message");
+    QTest::newRow("plain") << "login_response::1,42,Ann,1500";
+    QTest::newRow("a no-break space before the player id")
+        << QStringLiteral("login_response::1,\u00a042,Ann,1500");
+    QTest::newRow("a no-break space before the status")
+        << QStringLiteral("login_response::\u00a01,42,Ann,1500");
+}
+
+void TestDispatcher::a_login_answer_reads_its_numbers_under_one_rule()
+{
+    QFETCH(QString, message);
+    RenderArea& area = *online->area;
+    area.Handle_server_message(message);
+    QVERIFY(area.logged_in);
+    QCOMPARE(area.player_id, 42);
+    QCOMPARE(area.player_rating, 1500);
+    QCOMPARE(Console_lines(), QStringList{"Player Ann is logged in."});
+    QVERIFY(online->boxes.warnings.isEmpty());
 }
 
 void TestDispatcher::a_registration_refusal_counts_only_for_a_registration_sent_data()

@@ -77,6 +77,20 @@ struct Ann_online : lobby_fixture::Online_widget {
         return text;
     }
     QStringList Lines_with(const QString& words) const { return Console_lines().filter(words); }
+    // The id of a piece of the seat's, and of a free board tile; -1 when it has none.
+    int A_piece_of_seat(int seat) const
+    {
+        const QList<TilingSequence*>& pieces = area->player_pieces[seat];
+        return pieces.isEmpty() ? -1 : pieces.last()->id;
+    }
+    int A_free_tile() const
+    {
+        int free_tile = -1;
+        for (const Tile* tile : std::as_const(area->tiles))
+            if (tile->state == TILE_FREE)
+                free_tile = tile->id;
+        return free_tile;
+    }
 };
 
 }  // namespace
@@ -104,6 +118,8 @@ private slots:
     void the_game_played_is_not_begun_again();
     void a_move_that_cannot_be_played_is_told_in_the_console_data();
     void a_move_that_cannot_be_played_is_told_in_the_console();
+    void a_move_of_a_seat_not_to_move_takes_no_turn_data();
+    void a_move_of_a_seat_not_to_move_takes_no_turn();
     void a_verdict_on_a_game_no_longer_held_brings_no_results_data();
     void a_verdict_on_a_game_no_longer_held_brings_no_results();
 };
@@ -260,6 +276,9 @@ void TestGameMessageChecks::numbers_out_of_range_refuse_their_message_data()
         << "game_over::58,0,0,1500,99999999999" << "" << "^Ignored a game over whose rating";
     QTest::newRow("a player id beyond 32 bits")
         << "login_response::1,99999999999,Ann,1500" << "" << "^Ignored a login answer";
+    // The status is read under the rule of the id beside it.
+    QTest::newRow("a login status beyond 32 bits")
+        << "login_response::99999999999,42,Ann,1500" << "" << "^Ignored a login answer";
 }
 
 void TestGameMessageChecks::numbers_out_of_range_refuse_their_message()
@@ -512,6 +531,8 @@ void TestGameMessageChecks::a_move_that_cannot_be_played_is_told_in_the_console_
     QTest::addColumn<QString>("reason");  // %1 as in the move
     QTest::newRow("watched: a board tile the board does not have")
         << true << "Cyd" << "piece,0,0,0,0,99999" << "it names no move of this game";
+    QTest::newRow("watched: a board tile no int holds")
+        << true << "Cyd" << "piece,0,0,0,0,99999999999" << "it names no move of this game";
     QTest::newRow("watched: a piece the game does not have")
         << true << "Cyd" << "piece,0,99999,0,0,0" << "it names no move of this game";
     QTest::newRow("watched: the other seat's piece")
@@ -540,13 +561,8 @@ void TestGameMessageChecks::a_move_that_cannot_be_played_is_told_in_the_console(
         online.Receive("game_begin::57,0,300,Hex,0,1600,2,Bob,1500,Ann,1500");
         QCOMPARE(area.local_seat, 1);
     }
-    int other_piece = -1;
-    for (const TilingSequence* piece : std::as_const(area.player_pieces[1]))
-        other_piece = piece->id;
-    int free_tile = -1;
-    for (const Tile* tile : std::as_const(area.tiles))
-        if (tile->state == TILE_FREE)
-            free_tile = tile->id;
+    const int other_piece = online.A_piece_of_seat(1);
+    const int free_tile = online.A_free_tile();
     QVERIFY(other_piece >= 0 && free_tile >= 0);
     online.console.clear();
 
@@ -559,6 +575,39 @@ void TestGameMessageChecks::a_move_that_cannot_be_played_is_told_in_the_console(
     // The seat's turn went by without a piece.
     QCOMPARE(area.player_to_move, 1);
     QVERIFY(area.moves.isEmpty());
+}
+
+void TestGameMessageChecks::a_move_of_a_seat_not_to_move_takes_no_turn_data()
+{
+    // Every number of the move is read under one rule: the seat the turn is judged
+    // by is the seat the move is built with.
+    QTest::addColumn<QString>("move");  // %1: a piece of seat 1, %2: a free board tile
+    QTest::newRow("seat 1 after a no-break space")
+        << QStringLiteral("piece,\u00a01,%1,0,0,%2");
+    QTest::newRow("a seat no int holds") << "piece,99999999999,%1,0,0,%2";
+}
+
+void TestGameMessageChecks::a_move_of_a_seat_not_to_move_takes_no_turn()
+{
+    QFETCH(QString, move);
+    Ann_online online;
+    QVERIFY(online.Log_in());
+    RenderArea& area = *online.area;
+    online.Watch(57, observed_game);
+    QCOMPARE(area.game_state, int(GAME_OBSERVING));
+    QCOMPARE(area.player_to_move, 0);
+    const int other_piece = online.A_piece_of_seat(1);
+    const int free_tile = online.A_free_tile();
+    QVERIFY(other_piece >= 0 && free_tile >= 0);
+    const QList<int> position = game_fixture::Position(area);
+    online.console.clear();
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Ignored a move from the server"));
+    online.Receive(QStringLiteral("player_move::57=") + move.arg(other_piece).arg(free_tile));
+    QCOMPARE(area.player_to_move, 0);
+    QVERIFY(area.moves.isEmpty());
+    QCOMPARE(game_fixture::Position(area), position);
+    QVERIFY(online.Lines_with(QStringLiteral("move cannot be played")).isEmpty());
 }
 
 void TestGameMessageChecks::a_verdict_on_a_game_no_longer_held_brings_no_results_data()

@@ -90,11 +90,13 @@ private slots:
         QTest::addColumn<Move_reading>("reading");
         QTest::addColumn<QString>("game_id");
         QTest::addColumn<int>("seat");  // read only when the reading is a move
+        QTest::addColumn<int>("refused");  // which number, 0 the seat; -1 when none
 
         const auto row = [](const char* name, const char* arguments, bool strict,
-                            Move_reading reading, const char* game_id, int seat) {
+                            Move_reading reading, const char* game_id, int seat,
+                            int refused = -1) {
             QTest::newRow(name) << QString::fromUtf8(arguments) << strict << reading
-                                << QString::fromUtf8(game_id) << seat;
+                                << QString::fromUtf8(game_id) << seat << refused;
         };
         row("no \"=\": the whole text is the game id", "57", false, Move_reading::No_move_text,
             "57", 0);
@@ -117,11 +119,11 @@ private slots:
         row("client: a seat that is no number reads 0", "57=pass,x,", false, Move_reading::Move,
             "57", 0);
         row("server: a seat that is no number refuses", "57=pass,x,", true,
-            Move_reading::Refused_number, "57", 0);
+            Move_reading::Refused_number, "57", 0, 0);
         row("server: a negative board tile refuses", "57=piece,0,14,0,2,-1", true,
-            Move_reading::Refused_number, "57", 0);
+            Move_reading::Refused_number, "57", 0, 4);
         row("server: a number past its bound refuses", "57=piece,0,1000001,0,2,37", true,
-            Move_reading::Refused_number, "57", 0);
+            Move_reading::Refused_number, "57", 0, 1);
         row("the game id is not read", "x=resign,0,", true, Move_reading::Move, "x", 0);
         row("an empty game id", "=resign,2,", true, Move_reading::Move, "", 2);
     }
@@ -134,6 +136,7 @@ private slots:
             protocol::Decode_move(arguments, strict ? Small_number : Any_number);
         QCOMPARE(decoded.reading, reading);
         QTEST(decoded.game_id, "game_id");
+        QTEST(decoded.refused_number, "refused");
         if (reading == Move_reading::Move)
             QTEST(decoded.move.seat, "seat");
     }
