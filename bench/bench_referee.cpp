@@ -7,6 +7,7 @@
 // process per core, and against one process alone. Run with -median 9 for the
 // median of 9 runs of the first two: bench/bench_referee -median 9
 #include "tests/support/game_fixture.h"
+#include "protocol/constants.h"
 #include "referee_floor.h"
 #include "server/referee_runner.h"
 #include "shipped_boards.h"
@@ -14,11 +15,6 @@
 #include <QThread>
 
 namespace {
-
-QString Shape_word(int shape)
-{
-    return shape == SHAPE_HEX ? QStringLiteral("Hex") : shape == SHAPE_QUAD ? QStringLiteral("Quad") : QStringLiteral("Tri");
-}
 
 // Games the rate is measured on: as many as end together in the server's burst
 // benchmark, each a few real moves on the first shipped board and a resignation.
@@ -57,7 +53,7 @@ void BenchReferee::initTestCase()
     QVERIFY(area.Generate_tiling_and_player_pieces(false));
     QVERIFY(game_fixture::Play_random_game(area, 1127, 0));  // no early passes: the longest game
     const QString description = QStringLiteral("game_begin_observe::1,0,1800,%1,%2,,2,ann,1500,bob,1500")
-                                    .arg(Shape_word(area.current_board->shape))
+                                    .arg(protocol::Shape_word(area.current_board->shape))
                                     .arg(largest - 1);
     longest << description;
     for (const PlayerMove* move : std::as_const(area.moves))

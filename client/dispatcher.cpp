@@ -260,7 +260,7 @@ void Player_removed(RenderArea& area, const Received& message)
     const int departed_seat = int(seated.indexOf(departing_id));
     if (departed_seat == area.local_seat || departed_seat >= area.player_count)
         return;
-    area.resigned[departed_seat] = true;
+    area.Apply_move_to_seat_flags(departed_seat, MOVE_RESIGN, true);
     area.Calculate_game_score();
     area.game_state = GAME_FINISHED;
     area.Set_enabled_game_play_buttons();

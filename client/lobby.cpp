@@ -17,6 +17,7 @@
 
 #include "client/lobby_table_model.h"
 #include "frontend/server_text.h"
+#include "protocol/constants.h"
 #include "protocol/lobby_text.h"
 #include "protocol/number.h"
 
@@ -63,9 +64,11 @@ QStandardItem* New_join_cell(const QString& text, int id, int seat)
 // The word the "Tiling" column shows, read from the board's name (case matters).
 QString Shape_word(const QString& board_name)
 {
-    for (const char* word : {"Tri", "Quad", "Hex"})
-        if (board_name.contains(QLatin1String(word)))
-            return QString::fromLatin1(word);
+    for (const int shape : {SHAPE_TRI, SHAPE_QUAD, SHAPE_HEX}) {
+        const QString word = protocol::Shape_word(shape);
+        if (board_name.contains(word))
+            return word;
+    }
     return QString();
 }
 

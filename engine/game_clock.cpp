@@ -8,6 +8,8 @@
 #include "engine/player_move.h"
 #include "frontend/renderarea.h"
 #include "frontend/server_text.h"
+#include "protocol/game_report.h"
+#include "protocol/turn_rule.h"
 
 #include <QTimer>
 
@@ -90,13 +92,12 @@ void RenderArea::Timer_game()
     if (logged_in) {
         if (player_to_move != local_seat)
             return;
-        Write_to_server(QStringLiteral("clock_expired::%1,%2").arg(game_id).arg(name));
+        Write_to_server(protocol::Clock_expired_report(game_id, name));
     } else {
         Append_console_message(QStringLiteral("game_info_message"),
                                QStringLiteral("The clock expired for ") + Shown_server_text(name));
     }
 
-    // With three players the game can go on without the seat; with two it cannot.
-    const Move_kind forced = player_count == 3 ? MOVE_PASS_ALL : MOVE_RESIGN;
+    const Move_kind forced = protocol::Clock_expired_move(player_count);
     Game_make_next_move(New_move_without_piece(player_to_move, forced), true, true);
 }

@@ -4,6 +4,7 @@
 // Assumption to keep in mind: a resigned seat is never a winner, whatever its
 // tiles; the best score is taken among the seats that did not resign.
 #include "frontend/renderarea.h"
+#include "protocol/game_report.h"
 
 #include <QSoundEffect>
 
@@ -41,7 +42,7 @@ void RenderArea::Calculate_game_score()
     } else if (game_state == GAME_PLAYING) {
         // Online the server announces the result; each player reports its own score.
         const int score = local_seat >= 0 && local_seat < 3 ? scores[local_seat] : 0;
-        Write_to_server(QStringLiteral("player_score::%1,%2").arg(game_id).arg(score));
+        Write_to_server(protocol::Player_score_message(game_id, score));
         // Kept for the server's verdict, which may come after another game is shown.
         if (online_game && game_id == played_game_id) {
             played_game_result = Shown_game_result();
@@ -80,7 +81,7 @@ void RenderArea::Game_abort()
     if (logged_in) {
         // The game ends when the server confirms the abort.
         if (game_state == GAME_PLAYING)
-            Write_to_server(QStringLiteral("game_aborted::%1").arg(game_id));
+            Write_to_server(protocol::Game_aborted_message(game_id));
         return;
     }
     // An aborted game is not scored.

@@ -71,12 +71,17 @@ void RenderArea::Set_next_player_to_move()
         return;
     }
 
-    // Each seat passed over is charged the few milliseconds since the last charge.
-    for (int step = 0; step < next.steps; ++step) {
-        if (game_state == GAME_PLAYING || game_state == GAME_OBSERVING)
+    // The mover's clock is charged its turn, and each seat passed over the few
+    // milliseconds since the last charge.
+    const bool timed = game_state == GAME_PLAYING || game_state == GAME_OBSERVING;
+    if (timed)
+        Update_player_clock();
+    for (const int seat : next.passed_over) {
+        player_to_move = seat;
+        if (timed)
             Update_player_clock();
-        player_to_move = (player_to_move + 1) % player_count;
     }
+    player_to_move = next.seat;
 
     Set_enabled_game_play_buttons();
     update();

@@ -44,6 +44,7 @@
 #include "engine/tiling_sequence.h"
 #include "engine/tiling_thread.h"
 #include "client/lobby_rows.h"
+#include "protocol/constants.h"
 
 class MainWindow;
 class QFile;
@@ -540,7 +541,8 @@ public:
     int player_count = 2;
     QString player_names[3] = {QStringLiteral("Player 1"), QStringLiteral("Player 2"),
                                QStringLiteral("Player 3")};
-    int player_ratings[3] = {1600, 1600, 1600};
+    int player_ratings[3] = {protocol::starting_rating, protocol::starting_rating,
+                             protocol::starting_rating};
     int player_to_move = 0;
     bool passed[3] = {false, false, false};
     bool passed_all[3] = {false, false, false};

@@ -16,6 +16,7 @@
 
 #include "frontend/login_register_dialog.h"
 #include "frontend/seek_dialog.h"
+#include "protocol/constants.h"
 
 namespace {
 
@@ -51,9 +52,9 @@ RenderArea::RenderArea(QWidget* parent, Connection_steps connection_steps) : QWi
     // The back pointer comes before the first shape row: inserting it makes row 0
     // current, which lists the boards through the dialog's back pointer.
     seek_dialog->render_area = this;
-    seek_dialog->players_minimum_rank_edit->setText(QString::number(1600));
+    seek_dialog->players_minimum_rank_edit->setText(QString::number(protocol::starting_rating));
     seek_dialog->tile_shape_combobox->insertItems(
-        0, QStringList() << QStringLiteral("Hex") << QStringLiteral("Quad"));
+        0, QStringList() << protocol::Shape_word(SHAPE_HEX) << protocol::Shape_word(SHAPE_QUAD));
 
     for (int seat = 0; seat < 3; ++seat) {
         pass_buttons[seat] = new QPushButton(QStringLiteral("Pass"), this);

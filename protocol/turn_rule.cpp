@@ -13,6 +13,11 @@ void Apply_move_to_seat(Turn_seat& seat, Move_kind kind, bool piece_played)
     }
 }
 
+Move_kind Clock_expired_move(int players)
+{
+    return players == 3 ? MOVE_PASS_ALL : MOVE_RESIGN;
+}
+
 Next_turn Next_turn_after(const QList<Turn_seat>& seats, int mover)
 {
     const int players = int(seats.size());
@@ -32,10 +37,13 @@ Next_turn Next_turn_after(const QList<Turn_seat>& seats, int mover)
     }
     // The end test leaves a seat that has neither passed for the rest of the game nor
     // resigned, so this finds one within a round.
-    do {
-        next.seat = (next.seat + 1) % players;
-        ++next.steps;
-    } while ((seats[next.seat].passed_all || seats[next.seat].resigned) && next.steps < players);
+    for (int step = 1; step <= players; ++step) {
+        next.seat = (mover + step) % players;
+        if (!seats[next.seat].passed_all && !seats[next.seat].resigned)
+            break;
+        if (step < players)
+            next.passed_over.append(next.seat);
+    }
     return next;
 }
 

@@ -20,7 +20,9 @@ struct Turn_seat {
 struct Next_turn {
     bool game_over = false;  // every seat has passed or resigned, or all but one resigned
     int seat = 0;            // the seat to move; the mover's own seat when the game is over
-    int steps = 0;           // seats stepped over to reach it, each a clock charge (0 when over)
+    // The seats stepped over to reach it, in order (none when the game is over). A
+    // client charges each its few milliseconds since the mover's charge.
+    QList<int> passed_over;
 };
 
 // What a move of `kind` does to its seat's flags. A piece move the board takes clears
@@ -30,6 +32,11 @@ struct Next_turn {
 // never end. The server cannot tell the two apart and applies every piece move as
 // played; the players' score reports tell it of an end it missed.
 void Apply_move_to_seat(Turn_seat& seat, Move_kind kind, bool piece_played = true);
+
+// The move forced on a seat whose clock ran out, in a game of `players` seats: with
+// three the game can go on without the seat, which passes for the rest of it; with
+// two it cannot, and the seat resigns.
+Move_kind Clock_expired_move(int players);
 
 // After the move of seat `mover` (one of `seats`): the end test, then the next seat in
 // order that has neither passed for the rest of the game nor resigned.

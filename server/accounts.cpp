@@ -10,15 +10,13 @@
 #include <climits>
 
 #include "protocol/codes.h"
+#include "protocol/constants.h"
 #include "protocol/message.h"
 #include "protocol/number.h"
 #include "session.h"
 
 namespace {
 
-// The client's own default rating and the seek dialog's default minimum rank, so a
-// newcomer can join a game sought with the defaults.
-constexpr int starting_rating = 1600;
 constexpr int max_text_length = 64;
 constexpr int free_failed_logins = 5;
 constexpr int failed_login_delay_ms = 2000;
@@ -274,7 +272,7 @@ void Server::Handle_register(Session* session, const protocol::Message& message)
             return;
         s->login_pending = false;
         const int id = storage_.Create_account(name, email, Password_hash{derived, salt, iterations},
-                                               starting_rating);
+                                               protocol::starting_rating);
         if (id <= 0) {
             const bool failed_write = id < 0;
             qInfo("session %d: registration refused: %s", s->key(),

@@ -38,13 +38,3 @@ bool Read_boards_file(const QString& file_name, QList<Board_summary>* boards, QS
     *boards = Read_boards_text(QString::fromLocal8Bit(bytes));
     return true;
 }
-
-QString Shape_word(int sides)
-{
-    switch (sides) {
-    case 6: return QStringLiteral("Hex");
-    case 4: return QStringLiteral("Quad");
-    case 3: return QStringLiteral("Tri");
-    default: return QString();
-    }
-}

@@ -16,6 +16,3 @@ struct Board_summary {
 // A damaged block is read as far as it goes; reading always ends.
 bool Read_boards_file(const QString& file_name, QList<Board_summary>* boards, QString* error);
 QList<Board_summary> Read_boards_text(const QString& text);
-
-// The shape word a client sends for a board of these sides ("Hex", "Quad", "Tri").
-QString Shape_word(int sides);

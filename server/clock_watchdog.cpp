@@ -11,18 +11,13 @@
 
 #include <climits>
 
+#include "protocol/game_report.h"
 #include "protocol/message.h"
 #include "protocol/move_text.h"
-#include "protocol/number.h"
+#include "protocol/turn_rule.h"
 #include "session.h"
 
 namespace {
-
-// The client shows the text of "clock_expired" in its console as it stands.
-QString Clock_expired_message(const QString& name)
-{
-    return QStringLiteral("clock_expired::The clock of ") + name + QStringLiteral(" ran out.");
-}
 
 // A move that waited unread this long is worth a line in the log.
 constexpr qint64 long_unread_wait_ms = 1000;
@@ -113,18 +108,18 @@ void Server::Watchdog_fired(int game_id)
     // (that client included) and observer; the notice only if the client's own has
     // not gone out already.
     if (!game->clock_notice_sent)
-        Relay(game, Clock_expired_message(game->seats[seat].name), 0);
+        Relay(game, protocol::Clock_expired_notice(game->seats[seat].name), 0);
     game->clock_notice_sent = true;
-    const Move_kind forced = game->players == 3 ? protocol::MOVE_PASS_ALL : protocol::MOVE_RESIGN;
+    const Move_kind forced = protocol::Clock_expired_move(game->players);
     Make_move(game, forced, protocol::Move_message(game->id, {forced, seat}), 0);
 }
 
 void Server::Handle_clock_expired(Session* session, const protocol::Message& message)
 {
-    int id = 0;
-    Game* game = protocol::Number_in_range(protocol::First_field(message.arguments), INT_MIN, INT_MAX, &id)
-                     ? Active_game_of(session, id)
-                     : nullptr;
+    // The server names the seat itself, so a report without the name is taken too.
+    const protocol::Decoded_report report = protocol::Decode_clock_expired(message.arguments, Any_int_field);
+    Game* game = report.reading != protocol::Report_reading::Refused_game_id ? Active_game_of(session, report.game_id)
+                                                                             : nullptr;
     if (!game || game->phase != Game_phase::Playing || game->Seat_of_session(session->key()) != game->to_move) {
         Ignore(session, message.command, "not the seat to move of a game in play");
         return;
@@ -141,5 +136,5 @@ void Server::Handle_clock_expired(Session* session, const protocol::Message& mes
     game->clock_notice_sent = true;
     // The client's forced move follows and is relayed as any move; the notice goes
     // on with the server's own name for the seat.
-    Relay(game, Clock_expired_message(game->seats[game->to_move].name), session->key());
+    Relay(game, protocol::Clock_expired_notice(game->seats[game->to_move].name), session->key());
 }

@@ -2,8 +2,11 @@
 // a game to clients.
 #include "game.h"
 
+#include <climits>
+
 #include "protocol/game_description.h"
 #include "protocol/lobby_text.h"
+#include "protocol/number.h"
 #include "protocol/turn_rule.h"
 
 int Game::Seated_count() const
@@ -22,15 +25,20 @@ int Game::Seat_of_session(int session_key) const
     return -1;
 }
 
-bool Game::Apply_move(Move_kind kind)
+void Game::Apply_move_to_seat(int seat, Move_kind kind)
 {
-    Game_seat& mover = seats[to_move];
+    Game_seat& mover = seats[seat];
     // Every piece move as played: the server cannot see the board (game.h).
     protocol::Turn_seat moved{mover.passed, mover.passed_all, mover.resigned};
     protocol::Apply_move_to_seat(moved, kind);
     mover.passed = moved.passed;
     mover.passed_all = moved.passed_all;
     mover.resigned = moved.resigned;
+}
+
+bool Game::Apply_move(Move_kind kind)
+{
+    Apply_move_to_seat(to_move, kind);
     QList<protocol::Turn_seat> flags;
     for (const Game_seat& seat : seats)
         flags.append({seat.passed, seat.passed_all, seat.resigned});
@@ -64,4 +72,9 @@ QString Game::Description() const
 bool Clock_within_grace(qint64 used_ms, double limit_ms, double grace_ms)
 {
     return double(used_ms) >= limit_ms - grace_ms;
+}
+
+bool Any_int_field(const QString& field, int* value)
+{
+    return protocol::Number_in_range(field, INT_MIN, INT_MAX, value);
 }

@@ -63,6 +63,8 @@ public:
     int Seated_count() const;
     bool Full() const { return Seated_count() == players; }
     int Seat_of_session(int session_key) const;
+    // What a move of `seat` does to its flags, by the shared turn rule.
+    void Apply_move_to_seat(int seat, Move_kind kind);
     // Applies a move of the seat to move: its flags, then the end test, then the
     // next seat (skipping seats that passed for the rest of the game or resigned).
     // Returns true when the move ended the game.
@@ -77,3 +79,7 @@ public:
 // of running out (or past it), so that its client may rightly report the expiry:
 // the server's clock charges a seat at least what the seat's own client counts.
 bool Clock_within_grace(qint64 used_ms, double limit_ms, double grace_ms);
+
+// The numbers of a client's reports on its game (protocol/game_report.h): any int.
+// Which game and score are the sender's to report is checked on the number read.
+bool Any_int_field(const QString& field, int* value);

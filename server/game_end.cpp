@@ -7,8 +7,8 @@
 #include <climits>
 #include <utility>
 
+#include "protocol/game_report.h"
 #include "protocol/message.h"
-#include "protocol/number.h"
 #include "ratings.h"
 #include "session.h"
 
@@ -28,13 +28,11 @@ QString Reported_scores(const Game& game)
 
 void Server::Handle_player_score(Session* session, const protocol::Message& message)
 {
-    const QStringList fields = protocol::Fields(message.arguments, 3);
-    int id = 0, score = 0;
-    Game* game = fields.size() >= 2 && protocol::Number_in_range(fields[0], INT_MIN, INT_MAX, &id)
-                     ? Active_game_of(session, id)
-                     : nullptr;
+    const protocol::Decoded_report report = protocol::Decode_player_score(message.arguments, Any_int_field);
+    const int score = report.score;
+    Game* game = report.reading == protocol::Report_reading::Report ? Active_game_of(session, report.game_id) : nullptr;
     const int seat = game ? game->Seat_of_session(session->key()) : -1;
-    if (seat < 0 || !protocol::Number_in_range(fields[1], 0, max_score, &score)) {
+    if (seat < 0 || score < 0 || score > max_score) {
         Ignore(session, message.command, "not a score of this session's game");
         return;
     }
@@ -305,10 +303,9 @@ void Server::Drop_game(int game_id)
 
 void Server::Handle_game_aborted(Session* session, const protocol::Message& message)
 {
-    int id = 0;
-    Game* game = protocol::Number_in_range(protocol::First_field(message.arguments), INT_MIN, INT_MAX, &id)
-                     ? Active_game_of(session, id)
-                     : nullptr;
+    const protocol::Decoded_report report = protocol::Decode_game_aborted(message.arguments, Any_int_field);
+    const int id = report.game_id;
+    Game* game = report.reading == protocol::Report_reading::Report ? Active_game_of(session, id) : nullptr;
     if (!game || game->phase != Game_phase::Playing || game->moves.size() > game->players) {
         Ignore(session, message.command, "no abort of a game in play on its first moves");
         return;
@@ -316,7 +313,7 @@ void Server::Handle_game_aborted(Session* session, const protocol::Message& mess
     qInfo("game %d: aborted", game->id);
     const QList<Session*> players = Audience(*game, true, false);
     // The one who aborted too: its client ends the game when this arrives.
-    Relay(game, QStringLiteral("game_aborted::%1").arg(game->id), 0);
+    Relay(game, protocol::Game_aborted_message(game->id), 0);
     Drop_game(id);
     for (Session* s : players)
         Push_player_update(s);

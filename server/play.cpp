@@ -279,7 +279,7 @@ void Server::Leave_games(Session* session)
         // The leaver loses. The other player's client ends its game on the departure;
         // observers see the resignation.
         Charge_clock(game);
-        game->seats[seat].resigned = true;
+        game->Apply_move_to_seat(seat, protocol::MOVE_RESIGN);
         game->phase = Game_phase::Ended;
         const QString resign = protocol::Move_message(game->id, {protocol::MOVE_RESIGN, seat});
         game->moves << resign;

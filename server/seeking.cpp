@@ -4,6 +4,7 @@
 
 #include <climits>
 
+#include "protocol/constants.h"
 #include "protocol/lobby_text.h"
 #include "protocol/message.h"
 #include "protocol/number.h"
@@ -94,7 +95,7 @@ void Server::Handle_seek_game(Session* session, const protocol::Message& message
         refuse("there is no such board");
         return;
     }
-    const QString shape = Shape_word(boards_[board_index].sides);
+    const QString shape = protocol::Shape_word(boards_[board_index].sides);
     if (shape.isEmpty() || fields[field::shape] != shape) {
         refuse("the tiling does not match the board");
         return;

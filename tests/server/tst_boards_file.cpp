@@ -2,6 +2,7 @@
 // boards there are, and each one's name and tile sides, damaged blocks included.
 #include <QtTest>
 
+#include "protocol/constants.h"
 #include "server/boards_file.h"
 
 namespace {
@@ -73,7 +74,7 @@ private slots:
         QCOMPARE(boards.size(), blocks);
         for (const Board_summary& board : boards) {
             QVERIFY2(!board.name.isEmpty(), "a board without a name");
-            QVERIFY2(!Shape_word(board.sides).isEmpty(), qPrintable(board.name));
+            QVERIFY2(!protocol::Shape_word(board.sides).isEmpty(), qPrintable(board.name));
         }
     }
 
