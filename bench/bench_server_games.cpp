@@ -135,6 +135,7 @@ struct Pair {
     Pair_state state = Pair_state::seeking;
     int game = 0;
     int moves = 0;          // moves of the game so far
+    int length = 0;         // moves of this game before the resignation
     int begun = 0;          // players that have received "game_begin"
     int overs = 0;          // players that have received "game_over"
     qint64 sent_ns = 0;     // the last move's (or the resignation's) send
@@ -444,6 +445,9 @@ private:
                 return;
             pair.state = Pair_state::playing;
             pair.moves = 0;
+            // The first games are cut short at random, so that ends and rematches
+            // come at a steady rate from the start rather than all together.
+            pair.length = pair.length == 0 ? 1 + int(random_() % quint64(moves_per_game_)) : moves_per_game_;
             pair.to_move = pair.creator;  // seat 0, who moves first
             // A churn game ends at once; a played game's first move comes within a second.
             due_.push({now + (pair.churn ? 0 : qint64(random_() % second_ns)), pair_index});
@@ -525,7 +529,7 @@ private:
         Connection& mover = connections_[size_t(pair.connections[pair.to_move])];
         const int seat = pair.to_move == pair.creator ? 0 : 1;
         pair.sent_ns = now;
-        if (pair.churn || pair.moves >= moves_per_game_) {
+        if (pair.churn || pair.moves >= pair.length) {
             pair.state = Pair_state::ending;
             pair.overs = 0;
             Send(mover, QStringLiteral("player_move::%1=resign,%2,").arg(pair.game).arg(seat));
