@@ -13,7 +13,10 @@
 //   QUORBEL_BENCH_GAMES      games played at once (default 100)
 //   QUORBEL_BENCH_MOVES      moves of a game before one player resigns (default 40)
 //   QUORBEL_BENCH_SECONDS    length of the measured window (default 20)
-//   QUORBEL_BENCH_WARMUP     seconds of play before the window opens (default 5)
+//   QUORBEL_BENCH_RAMP       seconds over which the games' first seeks spread (default:
+//                            a quarter of a game's length)
+//   QUORBEL_BENCH_WARMUP     seconds of play before the window opens (default: the ramp
+//                            and 5 more)
 //   QUORBEL_BENCH_IDLE       idle players logged in that only read (default 0)
 //   QUORBEL_BENCH_CHURN      extra games started and ended a second (default 0)
 //   QUORBEL_BENCH_THREADS    generator threads, one epoll loop each (default 4)
@@ -142,10 +145,11 @@ struct Pair {
     bool awaited = false;   // a move is on its way
     int to_move = 0;        // the side to move
     Watched_seek* watched = nullptr;
+    bool started = false;   // its first seek is sent
 };
 
 struct Results {
-    Latencies relay, echo, game_over, seek_seen;
+    Latencies relay, echo, game_over, seek_seen, late;
     qint64 relayed = 0, offered_moves = 0;
     int pending_moves = 0, pending_game_overs = 0;
     qint64 oldest_pending_move_ns = 0, oldest_pending_game_over_ns = 0;
@@ -154,8 +158,8 @@ struct Results {
 
 class Generator_thread {
 public:
-    Generator_thread(quint16 server_port, quint16 echo_port, int moves_per_game)
-        : server_port_(server_port), echo_port_(echo_port), moves_per_game_(moves_per_game),
+    Generator_thread(quint16 server_port, quint16 echo_port, int moves_per_game, qint64 ramp_ns)
+        : server_port_(server_port), echo_port_(echo_port), moves_per_game_(moves_per_game), ramp_ns_(ramp_ns),
           random_(std::random_device{}())
     {
         epoll_ = epoll_create1(EPOLL_CLOEXEC);
@@ -244,6 +248,8 @@ public:
             const qint64 now = Now_ns();
             while (!due_.empty() && due_.top().first <= now) {
                 const int what = due_.top().second;
+                if (In_window(now))
+                    late_.ns.push_back(now - due_.top().first);
                 due_.pop();
                 Fire(what, now);
             }
@@ -262,6 +268,7 @@ public:
         results.relay.ns.insert(results.relay.ns.end(), relay_.ns.begin(), relay_.ns.end());
         results.echo.ns.insert(results.echo.ns.end(), echo_.ns.begin(), echo_.ns.end());
         results.game_over.ns.insert(results.game_over.ns.end(), game_over_.ns.begin(), game_over_.ns.end());
+        results.late.ns.insert(results.late.ns.end(), late_.ns.begin(), late_.ns.end());
         results.relayed += relayed_;
         results.offered_moves += offered_;
         results.games_ended += games_ended_;
@@ -524,6 +531,11 @@ private:
             return;
         }
         Pair& pair = pairs_[size_t(what)];
+        if (!pair.started) {
+            pair.started = true;
+            Seek(pair);
+            return;
+        }
         if (pair.state != Pair_state::playing)
             return;
         Connection& mover = connections_[size_t(pair.connections[pair.to_move])];
@@ -545,9 +557,12 @@ private:
 
     void Start_play(qint64 churn_interval_ns)
     {
-        for (Pair& pair : pairs_)
-            if (!pair.churn)
-                Seek(pair);
+        // The first seeks spread over the ramp: thousands at once would measure the
+        // start's burst, not the steady state.
+        const qint64 now = Now_ns();
+        for (size_t i = 0; i < pairs_.size(); ++i)
+            if (!pairs_[i].churn)
+                due_.push({now + (ramp_ns_ > 0 ? qint64(random_() % quint64(ramp_ns_)) : 0), int(i)});
         free_churn_ = churn_pairs_;
         if (churn_interval_ns > 0 && !churn_pairs_.empty()) {
             churn_interval_ns_ = churn_interval_ns;
@@ -598,6 +613,7 @@ private:
     quint16 server_port_;
     quint16 echo_port_;
     int moves_per_game_;
+    qint64 ramp_ns_;
     int epoll_ = -1;
     std::mt19937_64 random_;
     std::vector<Connection> connections_;
@@ -610,6 +626,7 @@ private:
     using Ping = std::pair<qint64, Connection*>;
     std::priority_queue<Ping, std::vector<Ping>, std::greater<Ping>> pings_;
     Latencies relay_, echo_, game_over_, seek_seen_;
+    Latencies late_;  // how late this loop took its scheduled steps: its own lag
     qint64 relayed_ = 0, offered_ = 0, games_ended_ = 0, churn_games_ = 0;
 
     const QByteArray ping_frame_ = protocol::Encode_frame(QStringLiteral("player_move::123=piece,0,0,0,0,100"));
@@ -692,7 +709,8 @@ void Bench_server_games::games_with_rematches()
     const int games = Setting("QUORBEL_BENCH_GAMES", 100);
     const int moves = qMax(1, Setting("QUORBEL_BENCH_MOVES", 40));
     const int seconds = qMax(1, Setting("QUORBEL_BENCH_SECONDS", 20));
-    const int warmup = Setting("QUORBEL_BENCH_WARMUP", 5);
+    const int ramp = Setting("QUORBEL_BENCH_RAMP", moves / 4);
+    const int warmup = Setting("QUORBEL_BENCH_WARMUP", ramp + 5);
     const int idle = Setting("QUORBEL_BENCH_IDLE", 0);
     const int churn = Setting("QUORBEL_BENCH_CHURN", 0);
     const int thread_count = qMax(1, Setting("QUORBEL_BENCH_THREADS", 4));
@@ -720,8 +738,10 @@ void Bench_server_games::games_with_rematches()
                           QStringLiteral("--max-connections"), QString::number(sessions + 100)}));
 
     std::vector<std::unique_ptr<Generator_thread>> generators;
-    for (int t = 0; t < thread_count; ++t)
-        generators.push_back(std::make_unique<Generator_thread>(server.Port(), echo.port, moves));
+    // One more thread for the echo's clients alone, so that the floor is not held up
+    // by the players' share of the generator.
+    for (int t = 0; t <= thread_count; ++t)
+        generators.push_back(std::make_unique<Generator_thread>(server.Port(), echo.port, moves, ramp * second_ns));
     int number = 0;
     for (int g = 0; g < games; ++g, number += 2)
         generators[size_t(g % thread_count)]->Add_pair(false, number);
@@ -730,7 +750,7 @@ void Bench_server_games::games_with_rematches()
     for (int i = 0; i < idle; ++i, ++number)
         generators[size_t(i % thread_count)]->Add_idle(number);
     for (int i = 0; i < pingers; ++i)
-        generators[size_t(i % thread_count)]->Add_pinger();
+        generators.back()->Add_pinger();
 
     const QByteArray load_before = Load_average();
     const qint64 register_start = Now_ns();
@@ -738,7 +758,7 @@ void Bench_server_games::games_with_rematches()
     std::vector<std::thread> threads;
     std::atomic<int> connect_failures{0};
     // Each thread's churn games start at its share of the rate.
-    const qint64 churn_interval_ns = churn > 0 ? second_ns * thread_count / churn : 0;
+    const qint64 churn_interval_ns = churn > 0 ? second_ns * thread_count / churn : 0;  // the pingers' has none
     for (auto& generator : generators)
         threads.emplace_back([&, g = generator.get()] {
             if (!g->Connect_all()) {
@@ -811,8 +831,8 @@ void Bench_server_games::games_with_rematches()
     const double machine_busy = double(machine_after.first - machine_before.first)
         / double(qMax<qint64>(1, machine_after.second - machine_before.second));
     qInfo("settings: %d games of %d moves, %d idle players, %d churn games a second (%d pairs), %d echo clients,"
-          " %d generator threads, %d s measured after %d s", games, moves, idle, churn, churn_pairs, pingers,
-          thread_count, seconds, warmup);
+          " %d generator threads and one for the echo's clients, %d s measured after %d s (first seeks over %d s)",
+          games, moves, idle, churn, churn_pairs, pingers, thread_count, seconds, warmup, ramp);
     qInfo("machine: load average %s before, %s after; all cores %.0f %% busy in the window",
           load_before.constData(), load_after.constData(), 100 * machine_busy);
     qInfo("CPU in the window: generator %.0f %% of a core, server %.0f %% (its event loop %.0f %%); server"
@@ -828,6 +848,8 @@ void Bench_server_games::games_with_rematches()
           results.pending_moves);
     qInfo("echo p50 %.3f ms, p99 %.3f ms (%d round trips)", results.echo.Percentile_ms(0.5),
           results.echo.Percentile_ms(0.99), int(results.echo.ns.size()));
+    qInfo("the generator's own lag (a scheduled step's delay): p50 %.2f ms, p99 %.2f ms, most %.0f ms",
+          results.late.Percentile_ms(0.5), results.late.Percentile_ms(0.99), results.late.Percentile_ms(1.0));
     qInfo("game_over after the last move p50 %s, p99 %s (%d samples, %d still awaited at the end)",
           Percentile_text(results.game_over, 0.5, results.pending_game_overs, results.oldest_pending_game_over_ns)
               .constData(),
