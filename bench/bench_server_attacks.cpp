@@ -29,15 +29,6 @@ constexpr int relayed_moves = 1000;
 constexpr int long_frame_senders = 100;
 constexpr qint64 slow_line_bytes_per_second = 64 * 1024;
 
-void Raise_open_file_limit()
-{
-    rlimit limit{};
-    if (getrlimit(RLIMIT_NOFILE, &limit) == 0) {
-        limit.rlim_cur = limit.rlim_max;
-        setrlimit(RLIMIT_NOFILE, &limit);
-    }
-}
-
 double Percentile_ms(std::vector<qint64> ns, double p)
 {
     if (ns.empty())

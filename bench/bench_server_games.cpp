@@ -145,7 +145,7 @@ struct Pair {
     bool awaited = false;   // a move is on its way
     int to_move = 0;        // the side to move
     Watched_seek* watched = nullptr;
-    bool started = false;   // its first seek is sent
+    bool started = false;   // a played game's first seek is sent
 };
 
 struct Results {
@@ -531,7 +531,7 @@ private:
             return;
         }
         Pair& pair = pairs_[size_t(what)];
-        if (!pair.started) {
+        if (!pair.started && !pair.churn) {
             pair.started = true;
             Seek(pair);
             return;
@@ -692,14 +692,7 @@ QByteArray Percentile_text(Latencies& latencies, double p, int pending, qint64 o
 class Bench_server_games : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        rlimit limit{};
-        if (getrlimit(RLIMIT_NOFILE, &limit) == 0) {
-            limit.rlim_cur = limit.rlim_max;
-            setrlimit(RLIMIT_NOFILE, &limit);
-        }
-    }
+    void initTestCase() { Raise_open_file_limit(); }
     // One run is the measurement: its figures are the lines it prints.
     void games_with_rematches();
 };
@@ -721,11 +714,13 @@ void Bench_server_games::games_with_rematches()
 
     rlimit files{};
     getrlimit(RLIMIT_NOFILE, &files);
-    const qint64 needed_files = qint64(sessions) + pingers + 64;
-    if (files.rlim_cur != RLIM_INFINITY && qint64(files.rlim_cur) < 2 * needed_files)
-        qWarning("open files allowed: %lld; this run holds about %lld here and as many in the server and the"
-                 " echo (raise the hard limit, e.g. `ulimit -Hn 65536` as root, before running)",
-                 qint64(files.rlim_cur), needed_files);
+    // This process holds every session's socket and both ends of each echo client's;
+    // the server (which raises its own limit to the hard one) holds the sessions'.
+    const qint64 needed_files = qint64(sessions) + 2 * pingers + 64;
+    if (files.rlim_cur != RLIM_INFINITY && qint64(files.rlim_cur) < needed_files)
+        qWarning("open files allowed: %lld; this run needs about %lld here and %d in the server (raise the hard"
+                 " limit before running, e.g. `ulimit -n 65536` in a root shell)",
+                 qint64(files.rlim_cur), needed_files, sessions + 64);
 
     Echo_thread echo;
     echo.setEventDispatcher(new Epoll_event_dispatcher);
