@@ -44,6 +44,7 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <cerrno>
+#include <deque>
 #include <fcntl.h>
 #include <ctime>
 #include <memory>
@@ -520,8 +521,9 @@ private:
             due_.push({now + churn_interval_ns_, -1});
             if (free_churn_.empty())
                 return;
-            const int index = free_churn_.back();
-            free_churn_.pop_back();
+            // The pair free the longest: a pair's seeks stay within its seek budget.
+            const int index = free_churn_.front();
+            free_churn_.pop_front();
             Pair& pair = pairs_[size_t(index)];
             if (pair.watched && pair.watched->sent_ns.load() != 0 && pair.watched->seen.load() >= idle_count.load()
                 && In_window(pair.watched->sent_ns.load()))
@@ -563,7 +565,7 @@ private:
         for (size_t i = 0; i < pairs_.size(); ++i)
             if (!pairs_[i].churn)
                 due_.push({now + (ramp_ns_ > 0 ? qint64(random_() % quint64(ramp_ns_)) : 0), int(i)});
-        free_churn_ = churn_pairs_;
+        free_churn_.assign(churn_pairs_.begin(), churn_pairs_.end());
         if (churn_interval_ns > 0 && !churn_pairs_.empty()) {
             churn_interval_ns_ = churn_interval_ns;
             due_.push({Now_ns() + qint64(random_() % quint64(churn_interval_ns_)), -1});
@@ -618,7 +620,8 @@ private:
     std::mt19937_64 random_;
     std::vector<Connection> connections_;
     std::vector<Pair> pairs_;
-    std::vector<int> churn_pairs_, free_churn_;
+    std::vector<int> churn_pairs_;
+    std::deque<int> free_churn_;
     std::vector<int> to_register_;
     int in_flight_ = 0;
     qint64 churn_interval_ns_ = second_ns;
