@@ -31,15 +31,6 @@ constexpr int burst_ms = 1000;
 constexpr int players_per_address = 200;  // under the server's per-address connection cap
 constexpr int player_addresses = (2 * game_count + players_per_address - 1) / players_per_address;
 
-void Raise_open_file_limit()
-{
-    rlimit limit{};
-    if (getrlimit(RLIMIT_NOFILE, &limit) == 0) {
-        limit.rlim_cur = limit.rlim_max;
-        setrlimit(RLIMIT_NOFILE, &limit);
-    }
-}
-
 struct Game_run {
     std::unique_ptr<Protocol_client> seats[2];
     int id = 0;

@@ -13,6 +13,7 @@
 #include <sys/resource.h>
 #include <vector>
 
+#include "bench/loopback_peers.h"
 #include "protocol/frame.h"
 #include "protocol/message.h"
 #include "tests/server/protocol_client.h"
@@ -85,14 +86,7 @@ private:
 class Bench_login_flood : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        rlimit limit{};
-        if (getrlimit(RLIMIT_NOFILE, &limit) == 0) {
-            limit.rlim_cur = limit.rlim_max;
-            setrlimit(RLIMIT_NOFILE, &limit);
-        }
-    }
+    void initTestCase() { Raise_open_file_limit(); }
 
     void genuine_login_during_a_flood()
     {

@@ -62,15 +62,6 @@ bool Log_in_many(std::vector<std::unique_ptr<Protocol_client>>* clients, const Q
     return true;
 }
 
-void Raise_open_file_limit()
-{
-    rlimit limit{};
-    if (getrlimit(RLIMIT_NOFILE, &limit) == 0) {
-        limit.rlim_cur = limit.rlim_max;
-        setrlimit(RLIMIT_NOFILE, &limit);
-    }
-}
-
 double Percentile_ms(std::vector<qint64> ns, double p)
 {
     if (ns.empty())

@@ -402,15 +402,6 @@ void Wait_until_still(const std::vector<std::unique_ptr<Idle_thread>>& threads)
     }
 }
 
-void Raise_open_file_limit()
-{
-    rlimit limit{};
-    if (getrlimit(RLIMIT_NOFILE, &limit) == 0) {
-        limit.rlim_cur = limit.rlim_max;
-        setrlimit(RLIMIT_NOFILE, &limit);
-    }
-}
-
 }  // namespace
 
 class Bench_server_load : public QObject {

@@ -1,4 +1,5 @@
-// Pieces shared by the network benchmarks: a latency sample set, and a loopback
+// Pieces shared by the network benchmarks: the open-file limit raised to the hard
+// one (thousands of sockets), a latency sample set, and a loopback
 // server on an event loop of its own that stands for a server doing nothing but
 // move bytes, as the floor a real server's figures are set against; and the
 // loopback address a client binds to, so that many clients spread over addresses.
@@ -12,7 +13,19 @@
 #include <QThread>
 
 #include <algorithm>
+#include <sys/resource.h>
 #include <vector>
+
+// The soft limit on open files raised to the hard one; a server started afterwards
+// inherits it.
+inline void Raise_open_file_limit()
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
 
 // Client `i` of a set spread over `addresses` loopback addresses from 127.0.0.1
 // (all of 127.0.0.0/8 reaches this host); bind a socket to it before connectToHost.

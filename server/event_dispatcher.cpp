@@ -18,9 +18,12 @@
 
 namespace {
 
-// Ready descriptors taken from the kernel in one pass; more wait for the next
-// (epoll here is level-triggered, so none is lost).
-constexpr int max_events_per_pass = 512;
+// Ready descriptors taken from the kernel at once. A pass takes batch after batch
+// until one is not full, so that every ready socket is read in each pass however
+// long the pass's other work takes: epoll hands out the ready descriptors it has
+// not handed out yet first (those it handed out go back at the end of its ready
+// list, epoll here being level-triggered).
+constexpr int max_events_per_batch = 512;
 
 qint64 Now_ns()
 {
@@ -87,31 +90,42 @@ bool Epoll_event_dispatcher::processEvents(QEventLoop::ProcessEventsFlags flags)
     }
 
     if (include_notifiers) {
-        epoll_event events[max_events_per_pass];
-        int ready = -1;
-        if (precise_wait_) {
-            timespec wait{wait_ns / 1000000000, long(wait_ns % 1000000000)};
-            ready = epoll_pwait2(epoll_fd_, events, max_events_per_pass, wait_ns < 0 ? nullptr : &wait, nullptr);
-            if (ready < 0 && errno == ENOSYS)
-                precise_wait_ = false;
-        }
-        if (!precise_wait_) {
-            // Whole milliseconds, rounded up: a timer may fire a little late, never early.
-            const int wait_ms = wait_ns < 0 ? -1 : int(qMin<qint64>((wait_ns + 999999) / 1000000, INT_MAX));
-            ready = epoll_wait(epoll_fd_, events, max_events_per_pass, wait_ms);
-        }
-        if (ready < 0 && errno != EINTR)
-            qWarning("epoll_wait: %s", strerror(errno));
+        epoll_event events[max_events_per_batch];
         // Only a nested loop (a handler's) finds notifiers of its caller's pass still
         // pending, and only then may a notifier be listed twice.
         const bool nested = !pending_.isEmpty();
-        for (int i = 0; i < ready; ++i) {
-            if (events[i].data.fd == wake_fd_) {
-                Drain_wake_ups();
-                ++handled;
-            } else {
-                Mark_pending(events[i].data.fd, events[i].events, nested);
+        const quint64 pass = ++pass_serial_;
+        // Once as many have been taken as are watched, every descriptor ready when
+        // the pass began has been: the pass ends however busy the sockets stay.
+        qint64 taken = 0;
+        const qint64 watched = qint64(descriptors_.size()) + 1;
+        for (;;) {
+            int ready = -1;
+            if (precise_wait_) {
+                timespec wait{wait_ns / 1000000000, long(wait_ns % 1000000000)};
+                ready = epoll_pwait2(epoll_fd_, events, max_events_per_batch, wait_ns < 0 ? nullptr : &wait, nullptr);
+                if (ready < 0 && errno == ENOSYS)
+                    precise_wait_ = false;
             }
+            if (!precise_wait_) {
+                // Whole milliseconds, rounded up: a timer may fire a little late, never early.
+                const int wait_ms = wait_ns < 0 ? -1 : int(qMin<qint64>((wait_ns + 999999) / 1000000, INT_MAX));
+                ready = epoll_wait(epoll_fd_, events, max_events_per_batch, wait_ms);
+            }
+            if (ready < 0 && errno != EINTR)
+                qWarning("epoll_wait: %s", strerror(errno));
+            for (int i = 0; i < ready; ++i) {
+                if (events[i].data.fd == wake_fd_) {
+                    Drain_wake_ups();
+                    ++handled;
+                } else {
+                    Mark_pending(events[i].data.fd, events[i].events, nested, pass);
+                }
+            }
+            taken += qMax(0, ready);
+            if (ready < max_events_per_batch || taken >= watched)
+                break;
+            wait_ns = 0;  // the next batches only take what is ready already
         }
         handled += Activate_notifiers();
     } else {
@@ -213,11 +227,17 @@ void Epoll_event_dispatcher::Update_descriptor(int fd)
     }
 }
 
-void Epoll_event_dispatcher::Mark_pending(int fd, quint32 events, bool check_listed)
+void Epoll_event_dispatcher::Mark_pending(int fd, quint32 events, bool check_listed, quint64 pass)
 {
-    const auto found = descriptors_.constFind(fd);
-    if (found == descriptors_.constEnd())
+    const auto found = descriptors_.find(fd);
+    if (found == descriptors_.end())
         return;
+    // A later batch of the same pass may hand out a descriptor again: once is enough.
+    if (pass != 0) {
+        if (found->taken_in_pass == pass)
+            return;
+        found->taken_in_pass = pass;
+    }
     for (int type = 0; type < 3; ++type)
         if (QSocketNotifier* notifier = found->notifiers[type]; notifier && (events & waking_events[type]))
             if (!check_listed || !pending_.contains(notifier))

@@ -44,6 +44,7 @@ private:
         QSocketNotifier* notifiers[3] = {nullptr, nullptr, nullptr};
         bool in_epoll = false;
         bool always_ready = false;
+        quint64 taken_in_pass = 0;  // the last pass that took it from the kernel
     };
     struct Timer {
         int id = 0;
@@ -56,7 +57,8 @@ private:
     };
 
     void Update_descriptor(int fd);
-    void Mark_pending(int fd, quint32 events, bool check_listed);
+    // `pass`: the pass taking it from the kernel (0: not from the kernel).
+    void Mark_pending(int fd, quint32 events, bool check_listed, quint64 pass = 0);
     int Activate_notifiers();
     int Activate_timers();
     // Nanoseconds until the next timer that may fire, 0 when one is due, -1 when none.
@@ -73,6 +75,7 @@ private:
 
     QHash<int, Descriptor> descriptors_;
     QList<int> always_ready_;
+    quint64 pass_serial_ = 0;
     // Notifiers whose descriptor reported in this pass and that have not been
     // activated yet; a notifier unregistered meanwhile leaves this list.
     QList<QSocketNotifier*> pending_;

@@ -9,9 +9,15 @@
 #include <QPointer>
 #include <QSocketNotifier>
 
+#include <algorithm>
+#include <memory>
+
+#include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "server/event_dispatcher.h"
 
@@ -67,6 +73,7 @@ private slots:
     void nested_loop_does_not_fire_the_running_timer_again();
     void notifier_fires_on_data_and_hang_up();
     void disabled_notifier_stays_quiet();
+    void every_ready_socket_is_read_in_one_pass();
     void handler_may_delete_a_notifier_still_pending();
     void delete_later_deletes_on_the_loop();
     void other_thread_wakes_a_waiting_loop();
@@ -235,6 +242,38 @@ void Tst_event_dispatcher::disabled_notifier_stays_quiet()
     QCOMPARE(writes, 1);
     quiet.setEnabled(true);
     QTRY_VERIFY(reads > 0);
+}
+
+void Tst_event_dispatcher::every_ready_socket_is_read_in_one_pass()
+{
+    // More descriptors than the dispatcher takes from the kernel at once, several
+    // times over, all ready and staying ready (no handler reads): one pass activates
+    // each of them, and each once, however many batches it takes.
+    constexpr int count = 1300;
+    rlimit limit{};
+    QVERIFY(getrlimit(RLIMIT_NOFILE, &limit) == 0);
+    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < count + 200) {
+        if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < count + 200)
+            QSKIP("too few open files allowed");
+        limit.rlim_cur = count + 200;
+        QVERIFY(setrlimit(RLIMIT_NOFILE, &limit) == 0);
+    }
+    std::vector<int> descriptors;
+    std::vector<std::unique_ptr<QSocketNotifier>> notifiers;
+    std::vector<int> activations(count, 0);
+    for (int i = 0; i < count; ++i) {
+        const int fd = eventfd(1, EFD_CLOEXEC | EFD_NONBLOCK);
+        QVERIFY(fd >= 0);
+        descriptors.push_back(fd);
+        notifiers.push_back(std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read));
+        connect(notifiers.back().get(), &QSocketNotifier::activated, this, [&activations, i] { ++activations[size_t(i)]; });
+    }
+    QAbstractEventDispatcher::instance()->processEvents(QEventLoop::AllEvents);
+    const auto not_once = std::count_if(activations.begin(), activations.end(), [](int n) { return n != 1; });
+    notifiers.clear();
+    for (const int fd : descriptors)
+        ::close(fd);
+    QCOMPARE(not_once, 0);
 }
 
 void Tst_event_dispatcher::handler_may_delete_a_notifier_still_pending()
