@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <sys/resource.h>
 #include <vector>
 
 #include "bench/loopback_peers.h"
@@ -30,15 +29,6 @@ constexpr int long_games = 32;
 constexpr int moves_per_game = 20000;  // the server's cap
 constexpr int loopback_addresses = 4;
 constexpr int quiet_moves = 300;
-
-void Raise_open_file_limit()
-{
-    rlimit limit{};
-    if (getrlimit(RLIMIT_NOFILE, &limit) == 0) {
-        limit.rlim_cur = limit.rlim_max;
-        setrlimit(RLIMIT_NOFILE, &limit);
-    }
-}
 
 // CPU time the server's main thread (whose id is the process's) has used, in ns.
 qint64 Main_thread_cpu_ns(qint64 pid)
