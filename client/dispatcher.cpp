@@ -13,6 +13,7 @@
 #include "frontend/server_text.h"
 #include "protocol/lobby_text.h"
 #include "protocol/message.h"
+#include "protocol/message_words.h"
 #include "protocol/number.h"
 
 #include <limits>
@@ -38,7 +39,7 @@ void Show_message(RenderArea& area, const Received& message)
 
 void Answer_keep_alive(RenderArea& area, const Received&)
 {
-    area.Write_to_server(QStringLiteral("verify_alive::1"));
+    area.Write_to_server(protocol::Message_text(protocol::Word::verify_alive, QStringLiteral("1")));
 }
 
 void Killed_for_inactivity(RenderArea& area, const Received&)
@@ -440,38 +441,38 @@ void Statistics_received(RenderArea& area, const Received& message)
 }
 
 struct Command {
-    const char* word;
+    protocol::Word word;
     Handling handling;
 };
 
 // Compared in this order; the first (and only) command that matches is handled.
 const Command commands[] = {
-    {"message", Show_message},
-    {"verify_alive", Answer_keep_alive},
-    {"killed_inactivity", Killed_for_inactivity},
-    {"register_response", Register_result},
-    {"login_response", Login_only_result},
-    {"players_begin", Begin_players},
-    {"players", Players_list},
-    {"player_add", Player_added},
-    {"player_remove", Player_removed},
-    {"sought_games_begin", Begin_sought_games},
-    {"active_games_begin", Begin_active_games},
-    {"sought_games", Sought_games_list},
-    {"active_games", Active_games_list},
-    {"sought_game_add", Sought_game_added},
-    {"active_game_add", Active_game_added},
-    {"sought_game_remove", Sought_game_removed},
-    {"active_game_remove", Active_game_removed},
-    {"accept_game_response", Accept_game_answer},
-    {"game_begin", Game_begins},
-    {"game_begin_observe", Observed_game_begins},
-    {"player_move", Move_received},
-    {"game_over", Game_over},
-    {"clock_expired", Clock_expired},
-    {"game_aborted", Game_aborted},
-    {"chat_message", Chat_received},
-    {"player_stats", Statistics_received},
+    {protocol::Word::message, Show_message},
+    {protocol::Word::verify_alive, Answer_keep_alive},
+    {protocol::Word::killed_inactivity, Killed_for_inactivity},
+    {protocol::Word::register_response, Register_result},
+    {protocol::Word::login_response, Login_only_result},
+    {protocol::Word::players_begin, Begin_players},
+    {protocol::Word::players, Players_list},
+    {protocol::Word::player_add, Player_added},
+    {protocol::Word::player_remove, Player_removed},
+    {protocol::Word::sought_games_begin, Begin_sought_games},
+    {protocol::Word::active_games_begin, Begin_active_games},
+    {protocol::Word::sought_games, Sought_games_list},
+    {protocol::Word::active_games, Active_games_list},
+    {protocol::Word::sought_game_add, Sought_game_added},
+    {protocol::Word::active_game_add, Active_game_added},
+    {protocol::Word::sought_game_remove, Sought_game_removed},
+    {protocol::Word::active_game_remove, Active_game_removed},
+    {protocol::Word::accept_game_response, Accept_game_answer},
+    {protocol::Word::game_begin, Game_begins},
+    {protocol::Word::game_begin_observe, Observed_game_begins},
+    {protocol::Word::player_move, Move_received},
+    {protocol::Word::game_over, Game_over},
+    {protocol::Word::clock_expired, Clock_expired},
+    {protocol::Word::game_aborted, Game_aborted},
+    {protocol::Word::chat_message, Chat_received},
+    {protocol::Word::player_stats, Statistics_received},
 };
 
 }  // namespace
@@ -503,7 +504,7 @@ void RenderArea::Handle_server_message(const QString& message)
         return;
     const Received received{parts.arguments, protocol::Fields(parts.arguments)};
     for (const Command& command : commands) {
-        if (parts.command == QLatin1String(command.word)) {
+        if (parts.command == protocol::Text(command.word)) {
             command.handling(*this, received);
             return;
         }

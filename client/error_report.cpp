@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QStringList>
 #include <QTcpSocket>
+#include "protocol/message_words.h"
 
 void RenderArea::Log_exception(const QString& text)
 {
@@ -26,7 +27,7 @@ void RenderArea::Log_exception(const QString& text)
         QStringLiteral("platform=ios"),
         QStringLiteral("time=") + QDateTime::currentDateTime().toString(Qt::TextDate),
         QStringLiteral("player=") + selected, game, QStringLiteral("exception=") + text};
-    Write_to_server(QStringLiteral("client_error::") + report.join(QLatin1Char(',')));
+    Write_to_server(protocol::Message_text(protocol::Word::client_error, report.join(QLatin1Char(','))));
     // The event loop has ended and the program ends next: nothing else would write
     // the report out of the socket's buffer.
     if (socket)

@@ -19,6 +19,7 @@
 #include "frontend/server_text.h"
 #include "protocol/constants.h"
 #include "protocol/lobby_text.h"
+#include "protocol/message_words.h"
 #include "protocol/number.h"
 
 #include <QIcon>
@@ -329,14 +330,7 @@ void RenderArea::Add_remove_player(bool add, int key, int id, const QString& tex
 
 bool RenderArea::Is_lobby_push(const QString& message)
 {
-    static const QStringList pushes{
-        QStringLiteral("player_add::"),      QStringLiteral("player_remove::"),
-        QStringLiteral("sought_game_add::"), QStringLiteral("sought_game_remove::"),
-        QStringLiteral("active_game_add::"), QStringLiteral("active_game_remove::")};
-    for (const QString& push : pushes)
-        if (message.startsWith(push))
-            return true;
-    return false;
+    return protocol::Is_lobby_push(message);
 }
 
 void RenderArea::Apply_lobby_removals_soon()
@@ -366,8 +360,8 @@ void RenderArea::Sought_game_selected(int id, int seat)
 {
     if (Refused_during_play(this))
         return;
-    Write_to_server(QStringLiteral("accept_game::") + QString::number(id) + QLatin1Char(',')
-                    + QString::number(seat));
+    Write_to_server(protocol::Message_text(protocol::Word::accept_game,
+                                          QString::number(id) + QLatin1Char(',') + QString::number(seat)));
 }
 
 void RenderArea::Active_game_selected(int id)
@@ -375,24 +369,24 @@ void RenderArea::Active_game_selected(int id)
     if (Refused_during_play(this))
         return;
     observation_requests.insert(id);
-    Write_to_server(QStringLiteral("active_game_observe::") + QString::number(id));
+    Write_to_server(protocol::Message_text(protocol::Word::active_game_observe, QString::number(id)));
 }
 
 void RenderArea::Observe_active_game() {}
 
 void RenderArea::Request_players_list()
 {
-    Write_to_server(QStringLiteral("players::"));
+    Write_to_server(protocol::Message_text(protocol::Word::players));
 }
 
 void RenderArea::Request_sought_games_list()
 {
-    Write_to_server(QStringLiteral("sought_games::ALL"));
+    Write_to_server(protocol::Message_text(protocol::Word::sought_games, QStringLiteral("ALL")));
 }
 
 void RenderArea::Request_active_games_list()
 {
-    Write_to_server(QStringLiteral("active_games::ALL"));
+    Write_to_server(protocol::Message_text(protocol::Word::active_games, QStringLiteral("ALL")));
 }
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include "frontend/login_register_dialog.h"
 #include "frontend/server_text.h"
+#include "protocol/message_words.h"
 
 void RenderArea::Login_or_register()
 {
@@ -49,12 +50,12 @@ void RenderArea::Login_or_register()
         // Counted only when it leaves; one "register_response" answers it.
         if (connected)
             ++registrations_unanswered;
-        Write_to_server(QStringLiteral("register::") + version + QLatin1Char(',') + name
-                        + QLatin1Char(',') + name + QLatin1Char(',') + email + QLatin1Char(',')
-                        + password);
+        Write_to_server(protocol::Message_text(protocol::Word::register_account,
+                                              version + QLatin1Char(',') + name + QLatin1Char(',') + name
+                                                  + QLatin1Char(',') + email + QLatin1Char(',') + password));
     } else {
-        Write_to_server(QStringLiteral("login::") + version + QLatin1Char(',') + email
-                        + QLatin1Char(',') + password);
+        Write_to_server(protocol::Message_text(protocol::Word::login, version + QLatin1Char(',') + email
+                                                                           + QLatin1Char(',') + password));
     }
 }
 
@@ -69,7 +70,7 @@ void RenderArea::Logout()
         return;
     }
 
-    Write_to_server(QStringLiteral("logout::"));
+    Write_to_server(protocol::Message_text(protocol::Word::logout));
     logged_in = false;
     Append_console_message(QStringLiteral("registration_login_message"),
                            QStringLiteral("Player ") + Shown_server_text(player_name)

@@ -6,6 +6,7 @@
 #include "frontend/renderarea.h"
 
 #include "frontend/server_text.h"
+#include "protocol/message_words.h"
 #include "protocol/number.h"
 
 #include <QStringList>
@@ -21,8 +22,8 @@ void RenderArea::Player_statistics()
                            tr("First select a player whose game statistics you want to see."));
         return;
     }
-    Write_to_server(QStringLiteral("player_stats::") + QString::number(selected_player_id)
-                    + QStringLiteral(",0"));
+    Write_to_server(protocol::Message_text(protocol::Word::player_stats,
+                                          QString::number(selected_player_id) + QStringLiteral(",0")));
 }
 
 void RenderArea::Write_player_statistics(const QString& body)

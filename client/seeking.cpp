@@ -15,6 +15,7 @@
 #include "frontend/seek_dialog.h"
 #include "frontend/server_text.h"
 #include "protocol/game_description.h"
+#include "protocol/message_words.h"
 #include "protocol/seek_string.h"
 
 namespace {
@@ -56,7 +57,7 @@ void RenderArea::Seek_game()
 
     if (logged_in) {
         // The game begins when the server sends "game_begin".
-        Write_to_server(QStringLiteral("seek_game::") + seek_string);
+        Write_to_server(protocol::Message_text(protocol::Word::seek_game, seek_string));
     } else {
         // All seats at this screen; a game in progress is discarded unscored.
         game_description = seek_string;

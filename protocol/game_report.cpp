@@ -4,27 +4,28 @@
 #include <QStringList>
 
 #include "protocol/message.h"
+#include "protocol/message_words.h"
 
 namespace protocol {
 
 QString Player_score_message(int game_id, int score)
 {
-    return QStringLiteral("player_score::%1,%2").arg(game_id).arg(score);
+    return Message_text(Word::player_score, QStringLiteral("%1,%2").arg(game_id).arg(score));
 }
 
 QString Game_aborted_message(int game_id)
 {
-    return QStringLiteral("game_aborted::%1").arg(game_id);
+    return Message_text(Word::game_aborted, QString::number(game_id));
 }
 
 QString Clock_expired_report(int game_id, const QString& name)
 {
-    return QStringLiteral("clock_expired::%1,").arg(game_id) + name;
+    return Message_text(Word::clock_expired, QString::number(game_id) + QLatin1Char(',') + name);
 }
 
 QString Clock_expired_notice(const QString& name)
 {
-    return QStringLiteral("clock_expired::The clock of ") + name + QStringLiteral(" ran out.");
+    return Message_text(Word::clock_expired, QStringLiteral("The clock of ") + name + QStringLiteral(" ran out."));
 }
 
 namespace {

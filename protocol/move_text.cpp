@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "protocol/message.h"
+#include "protocol/message_words.h"
 
 namespace protocol {
 
@@ -14,7 +15,7 @@ namespace {
 constexpr int piece_move_fields = 6;
 constexpr int move_without_piece_fields = 2;
 
-const char* Word(Move_kind kind)
+const char* Kind_word(Move_kind kind)
 {
     switch (kind) {
     case MOVE_PASS: return "pass";
@@ -28,7 +29,7 @@ const char* Word(Move_kind kind)
 bool Kind_of_word(const QString& word, Move_kind* kind)
 {
     for (const Move_kind candidate : {MOVE_PASS, MOVE_PASS_ALL, MOVE_RESIGN, MOVE_PIECE}) {
-        if (word == QLatin1String(Word(candidate))) {
+        if (word == QLatin1String(Kind_word(candidate))) {
             *kind = candidate;
             return true;
         }
@@ -40,7 +41,8 @@ bool Kind_of_word(const QString& word, Move_kind* kind)
 
 QString Move_message(int game_id, const Move& move)
 {
-    const QString text = QStringLiteral("player_move::%1=").arg(game_id) + QLatin1String(Word(move.kind));
+    const QString text = Message_text(Word::player_move, QString::number(game_id) + QLatin1Char('='))
+                         + QLatin1String(Kind_word(move.kind));
     if (move.kind != MOVE_PIECE)
         return text + QStringLiteral(",%1,").arg(move.seat);
     return text + QStringLiteral(",%1,%2,%3,%4,%5")

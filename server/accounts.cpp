@@ -12,6 +12,7 @@
 #include "protocol/codes.h"
 #include "protocol/constants.h"
 #include "protocol/message.h"
+#include "protocol/message_words.h"
 #include "protocol/number.h"
 #include "session.h"
 
@@ -82,14 +83,14 @@ void Server::Handle_login(Session* session, const protocol::Message& message)
         return;
     }
     if (protocol::Number(fields[0]) < 1) {
-        session->Send(QStringLiteral("login_response::%1").arg(protocol::LOGIN_OLD_VERSION));
+        session->Send(protocol::Message_text(protocol::Word::login_response, QString::number(protocol::LOGIN_OLD_VERSION)));
         return;
     }
     // The password is everything after the e-mail, commas included; text after a
     // second "::" was dropped, so the password read would not be the one sent.
     if (message.dropped_text) {
         qInfo("session %d: login refused: a second message separator", session->key());
-        session->Send(QStringLiteral("login_response::%1").arg(protocol::LOGIN_REFUSED));
+        session->Send(protocol::Message_text(protocol::Word::login_response, QString::number(protocol::LOGIN_REFUSED)));
         return;
     }
     const QString email = fields[1];
@@ -148,27 +149,27 @@ void Server::Hash_login(Session* session, const QString& email, const QString& p
         if (Session* s = Session_by_key(key))
             Answer_login(s, email, derived);
     };
-    request.refused = Busy_answer(session->key(), QStringLiteral("login_response"));
+    request.refused = Busy_answer(session->key(), protocol::Word::login_response);
     hash_queue_.Submit(std::move(request));
 }
 
-std::function<void()> Server::Busy_answer(int session_key, const QString& command)
+std::function<void()> Server::Busy_answer(int session_key, protocol::Word answer)
 {
-    return [this, session_key, command] {
+    return [this, session_key, answer] {
         if (Session* s = Session_by_key(session_key))
-            Refuse_later(s, QStringLiteral("The server is busy; please try again in a moment."), command);
+            Refuse_later(s, QStringLiteral("The server is busy; please try again in a moment."), answer);
     };
 }
 
-void Server::Refuse_later(Session* session, const QString& reason, const QString& command)
+void Server::Refuse_later(Session* session, const QString& reason, protocol::Word answer)
 {
     // A refusal that costs no hashing still takes its time, so a client that tries
     // again at once cannot keep the event loop busy with refusals. The session's
     // one request stays pending until then.
-    QTimer::singleShot(busy_refusal_delay_ms, session, [session, reason, command] {
+    QTimer::singleShot(busy_refusal_delay_ms, session, [session, reason, answer] {
         session->login_pending = false;
-        session->Send(QStringLiteral("message::") + reason);
-        session->Send(QStringLiteral("%1::%2").arg(command).arg(protocol::LOGIN_REFUSED));
+        session->Send(protocol::Message_text(protocol::Word::message, reason));
+        session->Send(protocol::Message_text(answer, QString::number(protocol::LOGIN_REFUSED)));
     });
 }
 
@@ -187,12 +188,12 @@ void Server::Answer_login(Session* session, const QString& email, const QByteArr
             return;
         s->login_pending = false;
         if (accepted) {
-            Complete_login(s, *account, QStringLiteral("login_response"));
+            Complete_login(s, *account, protocol::Word::login_response);
             return;
         }
         ++s->failed_logins;
         qInfo("session %d: login refused (%d failed)", s->key(), s->failed_logins);
-        s->Send(QStringLiteral("login_response::%1").arg(protocol::LOGIN_REFUSED));
+        s->Send(protocol::Message_text(protocol::Word::login_response, QString::number(protocol::LOGIN_REFUSED)));
     };
     if (session->failed_logins >= free_failed_logins)
         QTimer::singleShot(failed_login_delay_ms, session, answer);
@@ -208,15 +209,15 @@ void Server::Handle_register(Session* session, const protocol::Message& message)
     }
     const QStringList fields = protocol::Fields(message.arguments);
     if (!fields.isEmpty() && protocol::Number(fields[0]) < 1) {
-        session->Send(QStringLiteral("register_response::%1").arg(protocol::LOGIN_OLD_VERSION));
+        session->Send(protocol::Message_text(protocol::Word::register_response, QString::number(protocol::LOGIN_OLD_VERSION)));
         return;
     }
     // The client can show only its one text, about the e-mail address; any other
     // reason goes first as a message of its own.
     auto refuse = [session](const QString& reason) {
         qInfo("session %d: registration refused: %s", session->key(), qPrintable(reason));
-        session->Send(QStringLiteral("message::Registration refused: ") + reason + QLatin1Char('.'));
-        session->Send(QStringLiteral("register_response::%1").arg(protocol::LOGIN_REFUSED));
+        session->Send(protocol::Message_text(protocol::Word::message, QStringLiteral("Registration refused: ") + reason + QLatin1Char('.')));
+        session->Send(protocol::Message_text(protocol::Word::register_response, QString::number(protocol::LOGIN_REFUSED)));
     };
     // Exactly five fields and one "::": a separator inside a name, e-mail or
     // password shows as more.
@@ -247,7 +248,7 @@ void Server::Handle_register(Session* session, const protocol::Message& message)
     if (storage_.Email_taken(email)) {
         // The one reason the client's own text gives.
         qInfo("session %d: registration refused: e-mail already registered", session->key());
-        session->Send(QStringLiteral("register_response::%1").arg(protocol::LOGIN_REFUSED));
+        session->Send(protocol::Message_text(protocol::Word::register_response, QString::number(protocol::LOGIN_REFUSED)));
         return;
     }
     if (storage_.Name_taken(name)) {
@@ -265,7 +266,7 @@ void Server::Handle_register(Session* session, const protocol::Message& message)
     request.cost = iterations;
     request.lane = Hash_queue::Lane::registration;
     request.address = Address_text(session);
-    request.refused = Busy_answer(session->key(), QStringLiteral("register_response"));
+    request.refused = Busy_answer(session->key(), protocol::Word::register_response);
     request.done = [this, key = session->key(), name, email, salt, iterations](const QByteArray& derived) {
         Session* s = Session_by_key(key);
         if (!s)
@@ -278,28 +279,31 @@ void Server::Handle_register(Session* session, const protocol::Message& message)
             qInfo("session %d: registration refused: %s", s->key(),
                   failed_write ? "the database refused the write" : "taken meanwhile");
             if (failed_write || !storage_.Email_taken(email))
-                s->Send(QStringLiteral("message::Registration refused: ")
+                s->Send(protocol::Message_text(
+                    protocol::Word::message,
+                    QStringLiteral("Registration refused: ")
                         + (failed_write ? QStringLiteral("the server could not store the account; please try later.")
-                                        : QStringLiteral("the player name is taken.")));
-            s->Send(QStringLiteral("register_response::%1").arg(protocol::LOGIN_REFUSED));
+                                        : QStringLiteral("the player name is taken."))));
+            s->Send(protocol::Message_text(protocol::Word::register_response, QString::number(protocol::LOGIN_REFUSED)));
             return;
         }
         qInfo("session %d: account %d registered", s->key(), id);
-        Complete_login(s, *storage_.Account_by_id(id), QStringLiteral("register_response"));
+        Complete_login(s, *storage_.Account_by_id(id), protocol::Word::register_response);
     };
     hash_queue_.Submit(std::move(request));
 }
 
-void Server::Complete_login(Session* session, const Account& account, const QString& command)
+void Server::Complete_login(Session* session, const Account& account, protocol::Word answer)
 {
     // A login of the account already waits for a verdict: this one comes after it.
     if (const int game_id = verdict_awaited_for_account_.value(account.id)) {
-        Await_verdict(session, account.id, game_id, command);
+        Await_verdict(session, account.id, game_id, answer);
         return;
     }
     if (Session* earlier = sessions_by_account_.value(account.id)) {
-        earlier->Send(QStringLiteral("message::Your account has logged in from another connection; "
-                                     "this connection is closed."));
+        earlier->Send(protocol::Message_text(protocol::Word::message,
+                                             QStringLiteral("Your account has logged in from another connection; "
+                                                            "this connection is closed.")));
         qInfo("session %d: closed by a new login of its account in session %d", earlier->key(), session->key());
         const int game_id = earlier->game_id();
         // Its client ends its game as on any lost connection; a game in play is
@@ -309,7 +313,7 @@ void Server::Complete_login(Session* session, const Account& account, const QStr
         if (game && game->phase == Game_phase::Ended) {
             // The rating changes with that game's verdict: the new session is answered
             // with the rating stored then.
-            Await_verdict(session, account.id, game_id, command);
+            Await_verdict(session, account.id, game_id, answer);
             return;
         }
     }
@@ -321,17 +325,17 @@ void Server::Complete_login(Session* session, const Account& account, const QStr
     sessions_by_account_.insert(account.id, session);
     qInfo("session %d: account %d logged in", session->key(), account.id);
     // One-pass arg(): a "%1" inside a name must stay text.
-    session->Send(QStringLiteral("%1::%2,%3,%4,%5").arg(command, QString::number(protocol::LOGIN_ACCEPTED),
-                      QString::number(account.id), account.name, QString::number(account.rating)));
+    session->Send(protocol::Message_text(answer, QStringLiteral("%1,%2,%3,%4").arg(QString::number(protocol::LOGIN_ACCEPTED),
+                      QString::number(account.id), account.name, QString::number(account.rating))));
     // The new session itself asks for the whole list next.
     Announce_player(session);
 }
 
-void Server::Await_verdict(Session* session, int account_id, int game_id, const QString& command)
+void Server::Await_verdict(Session* session, int account_id, int game_id, protocol::Word answer)
 {
     qInfo("session %d: login answered once game %d's verdict is stored", session->key(), game_id);
     session->login_pending = true;
-    logins_awaiting_verdict_.insert(game_id, Login_awaiting_verdict{session->key(), account_id, command});
+    logins_awaiting_verdict_.insert(game_id, Login_awaiting_verdict{session->key(), account_id, answer});
     verdict_awaited_for_account_.insert(account_id, game_id);
 }
 
@@ -349,7 +353,7 @@ void Server::Resume_logins_after(int game_id)
         if (!session || session->closing() || !account)
             continue;
         session->login_pending = false;
-        Complete_login(session, *account, waiting.command);
+        Complete_login(session, *account, waiting.answer);
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include "protocol/game_report.h"
 #include "protocol/message.h"
+#include "protocol/message_words.h"
 #include "ratings.h"
 #include "session.h"
 
@@ -59,7 +60,7 @@ void Server::Game_has_ended(Game* game)
     // Exactly what an observer who watched from the start received, the server's
     // forced moves and the leavers' resignations included. The moves are shared with
     // the game, not copied: the store's thread makes the text and the referee's input.
-    ended.description = QStringLiteral("game_begin_observe::") + game->Description();
+    ended.description = protocol::Message_text(protocol::Word::game_begin_observe, game->Description());
     ended.moves = game->moves;
     // Kept before anyone is told, so that no end is lost whenever the server stops:
     // the verdict, and with it "game_over", comes after this write.
@@ -197,12 +198,14 @@ void Server::Tell_players(Game* game, const Ended_game& ended, const Finished_ga
         // A result not stored yet changes no rating: the player is told why, and
         // learns its new rating when a later try stores it.
         if (!stored)
-            s->Send(QStringLiteral("message::The result of game %1 could not be stored yet. The server keeps it and "
-                                   "stores it as soon as the database takes it; your rating changes then.")
-                        .arg(game->id));
+            s->Send(protocol::Message_text(
+                protocol::Word::message,
+                QStringLiteral("The result of game %1 could not be stored yet. The server keeps it and "
+                               "stores it as soon as the database takes it; your rating changes then.")
+                    .arg(game->id)));
         // Without a verdict there is no score to give: the clients show their own.
         const QString scores = rated ? QStringLiteral("%1,%2").arg(record.seats[i].score).arg(best) : QStringLiteral(",");
-        s->Send(QStringLiteral("game_over::%1,%2,%3,%4").arg(game->id).arg(scores).arg(seat.rating).arg(new_rating));
+        s->Send(protocol::Message_text(protocol::Word::game_over, QStringLiteral("%1,%2,%3,%4").arg(game->id).arg(scores).arg(seat.rating).arg(new_rating)));
     }
     Drop_game(game->id);
     // The players' rows show their new ratings and that they are available.
@@ -246,8 +249,10 @@ void Server::Stored_at_last(const Ended_game& ended, const Finished_game& record
         if (!s)
             continue;  // it reads its rating at its next login
         s->rating = seat.rating_after;
-        s->Send(QStringLiteral("message::The result of game %1 is stored now; your rating is %2.")
-                    .arg(ended.game_id).arg(seat.rating_after));
+        s->Send(protocol::Message_text(protocol::Word::message,
+                                       QStringLiteral("The result of game %1 is stored now; your rating is %2.")
+                                           .arg(ended.game_id)
+                                           .arg(seat.rating_after)));
         // A player in a game keeps its row until that game's own change: a row that
         // goes and comes would end the game in its client.
         if (s->game_id() == 0)

@@ -4,6 +4,7 @@
 
 #include "protocol/frame.h"
 #include "protocol/message.h"
+#include "protocol/message_words.h"
 #include "session.h"
 
 void Server::Handle_verify_alive(Session*, const protocol::Message&)
@@ -13,7 +14,7 @@ void Server::Handle_verify_alive(Session*, const protocol::Message&)
 
 void Server::Probe_sessions()
 {
-    const QByteArray probe = protocol::Encode_frame(QStringLiteral("verify_alive::"));
+    const QByteArray probe = protocol::Encode_frame(protocol::Message_text(protocol::Word::verify_alive));
     for (const auto& entry : sessions_)
         entry.second->Send_frame(probe, Session::Delivery::may_wait);
 }
@@ -27,7 +28,7 @@ void Server::Check_inactivity()
             silent << entry.second;
     for (Session* session : silent) {
         qInfo("session %d: inactive; closing", session->key());
-        session->Send(QStringLiteral("killed_inactivity::"));
+        session->Send(protocol::Message_text(protocol::Word::killed_inactivity));
         Close_session(session, true);
     }
 }

@@ -6,6 +6,7 @@
 #include "protocol/frame.h"
 #include "protocol/lobby_text.h"
 #include "protocol/message.h"
+#include "protocol/message_words.h"
 #include "session.h"
 
 QString Server::Player_text(const Session* session) const
@@ -25,8 +26,8 @@ void Server::Handle_players(Session* session, const protocol::Message& message)
         if (other->logged_in())
             entries << protocol::List_entry(other->key(), Player_text(other));
     }
-    session->Send(QStringLiteral("players_begin::"));
-    session->Send(QStringLiteral("players::") + protocol::List_body(entries));
+    session->Send(protocol::Message_text(protocol::Word::players_begin));
+    session->Send(protocol::Message_text(protocol::Word::players, protocol::List_body(entries)));
 }
 
 void Server::Handle_sought_games(Session* session, const protocol::Message& message)
@@ -59,9 +60,9 @@ void Server::Send_games_list(Session* session, const protocol::Message& message,
         if (game.Active() != sought)
             entries << protocol::List_entry(game.id, game.Lobby_text());
     }
-    const QString list = sought ? QStringLiteral("sought_games") : QStringLiteral("active_games");
-    session->Send(list + QStringLiteral("_begin::"));
-    session->Send(list + QStringLiteral("::") + protocol::List_body(entries));
+    using protocol::Word;
+    session->Send(protocol::Message_text(sought ? Word::sought_games_begin : Word::active_games_begin));
+    session->Send(protocol::Message_text(sought ? Word::sought_games : Word::active_games, protocol::List_body(entries)));
 }
 
 void Server::Send_to_logged_in(const QString& message, const Session* except)
@@ -76,12 +77,12 @@ void Server::Send_to_logged_in(const QString& message, const Session* except)
 
 void Server::Announce_player(Session* session)
 {
-    Send_to_logged_in(QStringLiteral("player_add::") + Player_text(session), session);
+    Send_to_logged_in(protocol::Message_text(protocol::Word::player_add, Player_text(session)), session);
 }
 
 void Server::Withdraw_player(Session* session)
 {
-    Send_to_logged_in(QStringLiteral("player_remove::%1").arg(session->key()), session);
+    Send_to_logged_in(protocol::Message_text(protocol::Word::player_remove, QString::number(session->key())), session);
 }
 
 void Server::Push_player_update(Session* session)
@@ -91,25 +92,25 @@ void Server::Push_player_update(Session* session)
     // its opponent's row goes, and a row may change while its player plays.
     if (!session->logged_in())
         return;
-    Send_to_logged_in(QStringLiteral("player_add::") + Player_text(session));
+    Send_to_logged_in(protocol::Message_text(protocol::Word::player_add, Player_text(session)));
 }
 
 void Server::Announce_sought_game(const Game& game)
 {
-    Send_to_logged_in(QStringLiteral("sought_game_add::") + protocol::List_entry(game.id, game.Lobby_text()));
+    Send_to_logged_in(protocol::Message_text(protocol::Word::sought_game_add, protocol::List_entry(game.id, game.Lobby_text())));
 }
 
 void Server::Withdraw_sought_game(int game_id)
 {
-    Send_to_logged_in(QStringLiteral("sought_game_remove::%1").arg(game_id));
+    Send_to_logged_in(protocol::Message_text(protocol::Word::sought_game_remove, QString::number(game_id)));
 }
 
 void Server::Announce_active_game(const Game& game)
 {
-    Send_to_logged_in(QStringLiteral("active_game_add::") + protocol::List_entry(game.id, game.Lobby_text()));
+    Send_to_logged_in(protocol::Message_text(protocol::Word::active_game_add, protocol::List_entry(game.id, game.Lobby_text())));
 }
 
 void Server::Withdraw_active_game(int game_id)
 {
-    Send_to_logged_in(QStringLiteral("active_game_remove::%1").arg(game_id));
+    Send_to_logged_in(protocol::Message_text(protocol::Word::active_game_remove, QString::number(game_id)));
 }

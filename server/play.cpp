@@ -10,6 +10,7 @@
 #include "protocol/frame.h"
 #include "protocol/lobby_text.h"
 #include "protocol/message.h"
+#include "protocol/message_words.h"
 #include "protocol/move_text.h"
 #include "protocol/number.h"
 #include "session.h"
@@ -95,7 +96,7 @@ void Server::Release_held_moves(Session* session)
 
 void Server::Play_move(Session* session, const QString& arguments, qint64 held_ms)
 {
-    static const QString command = QStringLiteral("player_move");
+    static const QString command = protocol::Text(protocol::Word::player_move);
     // "id=fields"; text after a second "=" is not read.
     const protocol::Decoded_move decoded = protocol::Decode_move(arguments, Move_number);
     int id = 0;
@@ -186,8 +187,13 @@ void Server::End_at_move_cap(Game* game)
     const int id = game->id;
     qInfo("game %d: reached %d moves, the most a game may have; it ends here, judged as it stands", id,
           options_.max_moves);
-    Relay(game, QStringLiteral("message::Game %1 has reached %2 moves, the most a game may have: it ends here "
-                               "and is scored as it stands.").arg(id).arg(options_.max_moves), 0);
+    Relay(game,
+          protocol::Message_text(protocol::Word::message,
+                                 QStringLiteral("Game %1 has reached %2 moves, the most a game may have: it ends here "
+                                                "and is scored as it stands.")
+                                     .arg(id)
+                                     .arg(options_.max_moves)),
+          0);
     // Every seat still in play passes for the rest of the game, as the server's
     // forced moves, so that the game ends by the turn rule every client and the
     // referee follow, and is scored as its board stands. One pass per seat at most.
@@ -215,15 +221,16 @@ void Server::Handle_observe(Session* session, const protocol::Message& message)
     if (const Game* own = seating_.Seat_of(*session).game;
         own && (own->phase == Game_phase::Playing || (own->phase == Game_phase::Sought && own->Seated_count() > 1))) {
         Ignore(session, message.command, "the session plays a game or waits for one that others have joined");
-        session->Send(QStringLiteral("message::You cannot watch a game while you play one or wait for one "
-                                     "that others have joined."));
+        session->Send(protocol::Message_text(protocol::Word::message,
+                                             QStringLiteral("You cannot watch a game while you play one or wait "
+                                                            "for one that others have joined.")));
         return;
     }
     if (!Within_budget(session, session->budgets.observing, message,
                        "You are switching games too often; please wait a moment."))
         return;
     seating_.Watch(*game, *session);
-    session->Send(QStringLiteral("game_begin_observe::") + game->Description());
+    session->Send(protocol::Message_text(protocol::Word::game_begin_observe, game->Description()));
     // Written as the socket drains: a long game's replay never fills the send queue.
     session->Send_replay(game->moves);
 }
@@ -239,8 +246,8 @@ void Server::Handle_chat(Session* session, const protocol::Message& message)
         Ignore(session, message.command, "not the sender's game");
         return;
     }
-    const bool to_players = message.command != QLatin1String("chat_to_observers");
-    const bool to_observers = message.command != QLatin1String("chat_to_players");
+    const bool to_players = message.command != protocol::Text(protocol::Word::chat_to_observers);
+    const bool to_observers = message.command != protocol::Text(protocol::Word::chat_to_players);
     bool shortened = false;
     const QString text = Chat_text(message.arguments.mid(comma + 1), &shortened);
     if (!Within_budget(session, session->budgets.chat, message,
@@ -248,7 +255,7 @@ void Server::Handle_chat(Session* session, const protocol::Message& message)
         return;
     if (shortened)
         qInfo("session %d: chat line cut to %d characters", session->key(), max_chat_length);
-    const QString line = QStringLiteral("chat_message::") + session->name + QStringLiteral(": ") + text;
+    const QString line = protocol::Message_text(protocol::Word::chat_message, session->name + QStringLiteral(": ") + text);
     QList<Session*> audience = Audience(*game, to_players, to_observers);
     // The sender sees its own line as the others do: the client shows only what the
     // server sends.

@@ -9,6 +9,7 @@
 // usually ends the game and needs no check; only when no move follows are the
 // moves so far replayed.
 #include "server.h"
+#include "protocol/message_words.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ void Server::Replay_moves_so_far(Game* game, int seat, int wait_ms)
         game->end_replayed_at = int(game->moves.size());
         qInfo("game %d: seat %d reports a score while the game is in play; the referee replays the %d moves so far",
               id, seat, int(game->moves.size()));
-        QStringList lines{QStringLiteral("game_begin_observe::") + game->Description()};
+        QStringList lines{protocol::Message_text(protocol::Word::game_begin_observe, game->Description())};
         lines << game->moves;
         referee_.Submit_moves_so_far(id, lines, [this, id, seat](const Referee_verdict& verdict) {
             Take_reported_end(id, seat, verdict);

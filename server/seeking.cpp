@@ -7,6 +7,7 @@
 #include "protocol/constants.h"
 #include "protocol/lobby_text.h"
 #include "protocol/message.h"
+#include "protocol/message_words.h"
 #include "protocol/number.h"
 #include "protocol/seek_string.h"
 #include "session.h"
@@ -54,7 +55,7 @@ void Server::Leave_sought_game(Session* session, Game* game, int seat)
         seating_.Drop(id);
         for (Session* s : seated)
             if (s != session)
-                s->Send(QStringLiteral("accept_game_response::0,The game was withdrawn."));
+                s->Send(protocol::Message_text(protocol::Word::accept_game_response, QStringLiteral("0,The game was withdrawn.")));
         Withdraw_sought_game(id);
         for (Session* s : seated)
             if (s != session)
@@ -70,7 +71,8 @@ void Server::Handle_seek_game(Session* session, const protocol::Message& message
 {
     auto refuse = [this, session, &message](const char* reason) {
         Ignore(session, message.command, reason);
-        session->Send(QStringLiteral("message::The game could not be sought: ") + QLatin1String(reason) + '.');
+        session->Send(protocol::Message_text(protocol::Word::message,
+                                             QStringLiteral("The game could not be sought: ") + QLatin1String(reason) + '.'));
     };
     // A player seeks again to change or withdraw its seek (no other request does):
     // the new seek takes it out of the sought game it sits in, its own or another's.
@@ -135,7 +137,7 @@ void Server::Handle_accept_game(Session* session, const protocol::Message& messa
 {
     auto refuse = [this, session, &message](const char* reason) {
         Ignore(session, message.command, reason);
-        session->Send(QStringLiteral("accept_game_response::0,") + QLatin1String(reason));
+        session->Send(protocol::Message_text(protocol::Word::accept_game_response, QStringLiteral("0,") + QLatin1String(reason)));
     };
     const QStringList fields = protocol::Fields(message.arguments, 3);
     int id = 0, seat = 0;
@@ -180,11 +182,12 @@ void Server::Handle_accept_game(Session* session, const protocol::Message& messa
     // with the new player while seats are free.
     Withdraw_sought_game(game->id);
     if (!game->Full()) {
-        session->Send(QStringLiteral("accept_game_response::1,You have joined the game; it begins when every seat is taken."));
+        session->Send(protocol::Message_text(protocol::Word::accept_game_response,
+                                             QStringLiteral("1,You have joined the game; it begins when every seat is taken.")));
         Announce_sought_game(*game);
         return;
     }
-    session->Send(QStringLiteral("accept_game_response::1,NO_MESSAGE"));
+    session->Send(protocol::Message_text(protocol::Word::accept_game_response, QStringLiteral("1,NO_MESSAGE")));
     Begin_game(game);
 }
 
@@ -192,7 +195,7 @@ void Server::Begin_game(Game* game)
 {
     game->phase = Game_phase::Playing;
     Announce_active_game(*game);
-    const QString begin = QStringLiteral("game_begin::") + game->Description();
+    const QString begin = protocol::Message_text(protocol::Word::game_begin, game->Description());
     for (const Game_seat& seat : game->seats)
         if (Session* player = Session_by_key(seat.session_key)) {
             // A player's board shows its own game from now on: nothing of a game it

@@ -5,6 +5,7 @@
 #include <QDeadlineTimer>
 
 #include "protocol/message.h"
+#include "protocol/message_words.h"
 #include "session.h"
 
 bool Server::Within_budget(Session* session, Send_budget& budget, const protocol::Message& message,
@@ -14,6 +15,6 @@ bool Server::Within_budget(Session* session, Send_budget& budget, const protocol
         return true;
     Ignore(session, message.command, "over this session's budget for it");
     if (budget.First_refusal())
-        session->Send(QStringLiteral("message::") + QLatin1String(refusal));
+        session->Send(protocol::Message_text(protocol::Word::message, QLatin1String(refusal)));
     return false;
 }

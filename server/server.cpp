@@ -11,6 +11,7 @@
 
 #include "protocol/frame.h"
 #include "protocol/message.h"
+#include "protocol/message_words.h"
 #include "session.h"
 
 namespace {
@@ -28,7 +29,7 @@ constexpr int accept_pause_ms = 1000;
 constexpr int reserved_descriptors = 128;
 // What a newcomer is told at a connection cap before its connection closes.
 const QString server_full_message =
-    QStringLiteral("message::The server is full; please try again in a few minutes.");
+    protocol::Message_text(protocol::Word::message, QStringLiteral("The server is full; please try again in a few minutes."));
 // Refused connections that may wait at once for their message to leave before they
 // close; past that many, a refused connection is closed at once, its message
 // written to the kernel but not waited for, so a flood holds no more descriptors.
@@ -56,6 +57,12 @@ QHostAddress Host_of(const QHostAddress& address)
     return mapped ? QHostAddress(ipv4) : address;
 }
 
+// The key of a handler: the word its requests come with.
+QString Word_text(protocol::Word word)
+{
+    return protocol::Text(word);
+}
+
 }  // namespace
 
 Server::Server(const Server_options& options, QObject* parent)
@@ -67,30 +74,30 @@ Server::Server(const Server_options& options, QObject* parent)
       referee_(options.referee_program, options.boards_file, int(options.referee_time_limit_seconds * 1000))
 {
     handlers_before_login_ = {
-        {QStringLiteral("login"), &Server::Handle_login},
-        {QStringLiteral("register"), &Server::Handle_register},
-        {QStringLiteral("verify_alive"), &Server::Handle_verify_alive},
+        {Word_text(protocol::Word::login), &Server::Handle_login},
+        {Word_text(protocol::Word::register_account), &Server::Handle_register},
+        {Word_text(protocol::Word::verify_alive), &Server::Handle_verify_alive},
     };
     handlers_ = handlers_before_login_;
     handlers_.insert({
         // Only after login: a report costs the disk, and a connection without an
         // account could send them without end.
-        {QStringLiteral("client_error"), &Server::Handle_client_error},
-        {QStringLiteral("logout"), &Server::Handle_logout},
-        {QStringLiteral("players"), &Server::Handle_players},
-        {QStringLiteral("sought_games"), &Server::Handle_sought_games},
-        {QStringLiteral("active_games"), &Server::Handle_active_games},
-        {QStringLiteral("seek_game"), &Server::Handle_seek_game},
-        {QStringLiteral("accept_game"), &Server::Handle_accept_game},
-        {QStringLiteral("active_game_observe"), &Server::Handle_observe},
-        {QStringLiteral("player_move"), &Server::Handle_player_move},
-        {QStringLiteral("player_score"), &Server::Handle_player_score},
-        {QStringLiteral("game_aborted"), &Server::Handle_game_aborted},
-        {QStringLiteral("clock_expired"), &Server::Handle_clock_expired},
-        {QStringLiteral("chat_to_players"), &Server::Handle_chat},
-        {QStringLiteral("chat_to_observers"), &Server::Handle_chat},
-        {QStringLiteral("chat_to_all"), &Server::Handle_chat},
-        {QStringLiteral("player_stats"), &Server::Handle_player_stats},
+        {Word_text(protocol::Word::client_error), &Server::Handle_client_error},
+        {Word_text(protocol::Word::logout), &Server::Handle_logout},
+        {Word_text(protocol::Word::players), &Server::Handle_players},
+        {Word_text(protocol::Word::sought_games), &Server::Handle_sought_games},
+        {Word_text(protocol::Word::active_games), &Server::Handle_active_games},
+        {Word_text(protocol::Word::seek_game), &Server::Handle_seek_game},
+        {Word_text(protocol::Word::accept_game), &Server::Handle_accept_game},
+        {Word_text(protocol::Word::active_game_observe), &Server::Handle_observe},
+        {Word_text(protocol::Word::player_move), &Server::Handle_player_move},
+        {Word_text(protocol::Word::player_score), &Server::Handle_player_score},
+        {Word_text(protocol::Word::game_aborted), &Server::Handle_game_aborted},
+        {Word_text(protocol::Word::clock_expired), &Server::Handle_clock_expired},
+        {Word_text(protocol::Word::chat_to_players), &Server::Handle_chat},
+        {Word_text(protocol::Word::chat_to_observers), &Server::Handle_chat},
+        {Word_text(protocol::Word::chat_to_all), &Server::Handle_chat},
+        {Word_text(protocol::Word::player_stats), &Server::Handle_player_stats},
     });
     connect(&listener_, &QTcpServer::newConnection, this, &Server::Accept_connections);
     connect(&listener_, &QTcpServer::acceptError, this, &Server::Pause_accepting);

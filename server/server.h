@@ -39,6 +39,8 @@
 #include "server_options.h"
 #include "storage.h"
 
+#include "protocol/message_words.h"
+
 namespace protocol { struct Message; }
 class Session;
 
@@ -91,12 +93,12 @@ private:
     void Withdraw_login(Session* session);
     void Hash_login(Session* session, const QString& email, const QString& password);
     void Answer_login(Session* session, const QString& email, const QByteArray& derived);
-    std::function<void()> Busy_answer(int session_key, const QString& command);
-    void Refuse_later(Session* session, const QString& reason, const QString& command);
-    void Complete_login(Session* session, const Account& account, const QString& command);
+    std::function<void()> Busy_answer(int session_key, protocol::Word answer);
+    void Refuse_later(Session* session, const QString& reason, protocol::Word answer);
+    void Complete_login(Session* session, const Account& account, protocol::Word answer);
     // A login waits for the verdict of a game its account's earlier session forfeited;
     // the logins that wait are answered, in order, once that game has gone.
-    void Await_verdict(Session* session, int account_id, int game_id, const QString& command);
+    void Await_verdict(Session* session, int account_id, int game_id, protocol::Word answer);
     void Resume_logins_after(int game_id);
     void Log_out(Session* session);
 
@@ -251,7 +253,7 @@ private:
     struct Waiting_login { QString email, password; };
     QHash<int, Waiting_login> waiting_logins_;  // by session key, while the throttle holds them
     QTimer login_turn_timer_;
-    struct Login_awaiting_verdict { int session_key; int account_id; QString command; };
+    struct Login_awaiting_verdict { int session_key; int account_id; protocol::Word answer; };
     QMultiHash<int, Login_awaiting_verdict> logins_awaiting_verdict_;  // by game id
     QHash<int, int> verdict_awaited_for_account_;  // the game id, by account id
     qint64 logins_held_ = 0;

@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "protocol/message.h"
+#include "protocol/message_words.h"
 #include "protocol/number.h"
 #include "ratings.h"
 #include "session.h"
@@ -40,7 +41,7 @@ void Server::Handle_player_stats(Session* session, const protocol::Message& mess
         return;
     const std::optional<Account> account = storage_.Account_by_id(id);
     if (!account) {
-        session->Send(QStringLiteral("player_stats::No games are known for that player."));
+        session->Send(protocol::Message_text(protocol::Word::player_stats, QStringLiteral("No games are known for that player.")));
         return;
     }
     QStringList parts;
@@ -62,7 +63,7 @@ void Server::Handle_player_stats(Session* session, const protocol::Message& mess
     const Player_totals totals = storage_.Totals(id);
     parts << QStringLiteral("Games %1, won %2, lost %3, tied %4, rating %5")
                  .arg(totals.games).arg(totals.won).arg(totals.lost).arg(totals.tied).arg(account->rating);
-    session->Send(QStringLiteral("player_stats::") + parts.join(QStringLiteral("<>")));
+    session->Send(protocol::Message_text(protocol::Word::player_stats, parts.join(QStringLiteral("<>"))));
 }
 
 void Server::Handle_client_error(Session* session, const protocol::Message& message)

@@ -7,6 +7,7 @@
 
 #include "frontend/renderarea.h"
 #include "protocol/message.h"
+#include "protocol/message_words.h"
 #include "protocol/number.h"
 
 namespace {
@@ -28,7 +29,7 @@ void Load_boards_file(RenderArea& area, const QString& boards_file, QString* pro
 
 Replay_verdict Replay_observed_game(RenderArea& area, const QStringList& lines, Replay_goal goal)
 {
-    if (lines.isEmpty() || !lines[0].startsWith(QLatin1String("game_begin_observe::")))
+    if (lines.isEmpty() || !lines[0].startsWith(protocol::Message_text(protocol::Word::game_begin_observe)))
         return Failure(QStringLiteral("the first line is no game description"));
     // Asked to watch first, as any observer is: a client shows no game it did not
     // ask for. The description's first field is the game id.
@@ -40,7 +41,7 @@ Replay_verdict Replay_observed_game(RenderArea& area, const QStringList& lines, 
 
     Replay_verdict verdict;
     for (int i = 1; i < lines.size(); ++i) {
-        if (!lines[i].startsWith(QLatin1String("player_move::")))
+        if (!lines[i].startsWith(protocol::Message_text(protocol::Word::player_move)))
             return Failure(QStringLiteral("line %1 is no move: %2").arg(i + 1).arg(lines[i]));
         // Whatever the client makes of it, a move it ignores included: the verdict
         // follows the moves as every observer saw them.
