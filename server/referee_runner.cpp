@@ -8,6 +8,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include "referee/referee_pipe.h"
+
 namespace {
 
 // No board holds near this many tiles, and a tile is worth at most 2 points.
@@ -25,12 +27,12 @@ constexpr int max_attempts = 2;
 // starts on without waiting for the server to read the answer.
 constexpr int games_per_worker = 2;
 
-const QByteArray end_of_game = "end_of_game\n";
-const QByteArray end_of_moves_so_far = "end_of_moves_so_far\n";
-const QByteArray in_play = "in_play";
-const QByteArray ended_after_prefix = "ended_after ";
-const QByteArray end_of_verdict = "end_of_verdict";
-const QByteArray failed_prefix = "failed: ";
+const QByteArray end_of_game = QByteArray(referee_pipe::end_of_game) + '\n';
+const QByteArray end_of_moves_so_far = QByteArray(referee_pipe::end_of_moves_so_far) + '\n';
+const QByteArray in_play = referee_pipe::in_play;
+const QByteArray ended_after_prefix = referee_pipe::ended_after_prefix;
+const QByteArray end_of_verdict = referee_pipe::end_of_verdict;
+const QByteArray failed_prefix = referee_pipe::failed_prefix;
 
 }  // namespace
 

@@ -18,14 +18,15 @@
 #include <string>
 
 #include "observed_replay.h"
+#include "referee_pipe.h"
 
 namespace {
 
 // Far above the text of the longest game the server lets a game record.
 constexpr qint64 max_game_bytes = 16 * 1024 * 1024;
 
-const std::string end_of_game = "end_of_game";
-const std::string end_of_moves_so_far = "end_of_moves_so_far";
+const std::string end_of_game = referee_pipe::end_of_game;
+const std::string end_of_moves_so_far = referee_pipe::end_of_moves_so_far;
 
 }  // namespace
 
@@ -69,17 +70,17 @@ int main(int argc, char* argv[])
         if (!verdict.failure.isEmpty()) {
             fprintf(stderr, "quorbel-referee: %s\n", qUtf8Printable(verdict.failure));
             // One line: the reason must not read as further answers.
-            printf("failed: %s\n", qUtf8Printable(verdict.failure.simplified()));
+            printf("%s%s\n", referee_pipe::failed_prefix, qUtf8Printable(verdict.failure.simplified()));
         } else if (so_far) {
             if (verdict.ended_after > 0)
-                printf("ended_after %d\n", verdict.ended_after);
+                printf("%s%d\n", referee_pipe::ended_after_prefix, verdict.ended_after);
             else
-                printf("in_play\n");
+                printf("%s\n", referee_pipe::in_play);
         } else {
             for (int seat = 0; seat < verdict.scores.size(); ++seat)
                 printf("%d %d\n", seat, verdict.scores[seat]);
         }
-        printf("end_of_verdict\n");
+        printf("%s\n", referee_pipe::end_of_verdict);
         fflush(stdout);
     }
     return 0;
