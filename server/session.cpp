@@ -176,13 +176,17 @@ bool Session::Read_proxy_header()
 
 void Session::Read_waiting_input()
 {
-    int waiting = 0;
-    if (closing_ || socket_gone_ || ::ioctl(int(socket_->socketDescriptor()), FIONREAD, &waiting) != 0
-        || waiting <= 0)
+    if (closing_ || socket_gone_)
         return;
-    // The socket is readable now, so this waits for nothing: it reads and emits
+    int waiting = 0;
+    // The socket is readable then, so this waits for nothing: it reads and emits
     // readyRead, which reads the frames.
-    socket_->waitForReadyRead(0);
+    if (::ioctl(int(socket_->socketDescriptor()), FIONREAD, &waiting) == 0 && waiting > 0)
+        socket_->waitForReadyRead(0);
+    // Frames left for a later pass (a session that sent many at once) are read now
+    // as well, since readyRead leaves them to that pass.
+    if (read_posted_)
+        Read_frames();
 }
 
 qint64 Session::Input_age_ms() const
